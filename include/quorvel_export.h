@@ -1,0 +1,19 @@
+// Export macro shared by both public headers of the quorvel-4-0 library.
+#ifndef QUORVEL_EXPORT_H
+#define QUORVEL_EXPORT_H
+
+// QUORVEL_BUILDING is defined privately while the library itself is compiled;
+// consumers never define it.
+#if defined(_WIN32) || defined(__CYGWIN__)
+#if defined(QUORVEL_BUILDING)
+#define QUORVEL_API __declspec(dllexport)
+#else
+#define QUORVEL_API __declspec(dllimport)
+#endif
+#elif defined(__GNUC__) || defined(__clang__)
+#define QUORVEL_API __attribute__((visibility("default")))
+#else
+#define QUORVEL_API
+#endif
+
+#endif  // QUORVEL_EXPORT_H

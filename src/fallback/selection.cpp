@@ -1,0 +1,37 @@
+// The three selection rules: within a language, by locale, and by dominance.
+#include <cstdint>
+
+#include "quorvelw400.h"
+
+namespace quorvelw400 {
+
+LocaleString getFallbackWithinLanguage(const LocaleString& language, const LocaleSet& available) {
+  if (available.count(language) != 0) return language;
+  const LocaleList* priorities = lookupPerLangPriorityList(language);
+  if (priorities == nullptr) return LocaleString();
+  for (const LocaleString& tag : *priorities) {
+    if (available.count(tag) != 0) return tag;
+  }
+  return LocaleString();
+}
+
+LocaleString getFallbackByLocale(const LocaleString& locale, const LocaleSet& available) {
+  if (available.count(locale) != 0) return locale;
+  return getFallbackWithinLanguage(localeToLanguage(locale), available);
+}
+
+LocaleString getFallbackByDominance(const LocaleSet& available) {
+  const LocaleString* best = nullptr;
+  std::int32_t bestRank = INT32_MAX;
+  // Strictly smaller only: among equal ranks the first tag in set order stays.
+  for (const LocaleString& tag : available) {
+    const int* ordinal = lookupPriorityOrdinal(tag);
+    if (ordinal != nullptr && static_cast<std::int32_t>(*ordinal) < bestRank) {
+      bestRank = static_cast<std::int32_t>(*ordinal);
+      best = &tag;
+    }
+  }
+  return best ? *best : LocaleString();
+}
+
+}  // namespace quorvelw400
