@@ -1,0 +1,242 @@
+// The selection rules (within a language, by locale, by dominance) and entity fallback.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tag_families.h"
+
+namespace {
+
+using Tags = std::vector<std::string>;
+
+template <typename Family>
+class FallbackTest : public ::testing::Test {};
+TYPED_TEST_SUITE(FallbackTest, quorvel_test::BothFamilies, quorvel_test::FamilyName);
+
+enum class Rule { WithinLanguage, ByLocale, ByDominance };
+
+struct SelectionRow {
+  const char* name;
+  Rule rule;
+  const char* tag;  // unused by ByDominance
+  Tags available;
+  const char* expected;
+};
+
+const std::vector<SelectionRow> kSelectionRows = {
+    // Documented examples.
+    {"language itself available", Rule::WithinLanguage, "en", {"en", "en_GB"}, "en"},
+    {"priority list decides", Rule::WithinLanguage, "en", {"en_AU", "en_GB"}, "en_AU"},
+    {"other language only", Rule::WithinLanguage, "en", {"de_DE"}, ""},
+    {"unknown language", Rule::WithinLanguage, "xx", {"xx_YY"}, ""},
+    {"exact locale", Rule::ByLocale, "en_NZ", {"en_NZ", "en_US"}, "en_NZ"},
+    {"locale through language", Rule::ByLocale, "en_NZ", {"en_GB", "en_US"}, "en_US"},
+    {"sibling locale", Rule::ByLocale, "pt_PT", {"pt_BR"}, "pt_BR"},
+    {"language as locale", Rule::ByLocale, "en", {"en_GB"}, "en_GB"},
+    {"no canonicalization", Rule::ByLocale, "en-nz", {"en_US"}, ""},
+    {"first language wins", Rule::ByDominance, "", {"fr_FR", "en_US", "de_CH"}, "de_CH"},
+    {"primary locale wins", Rule::ByDominance, "", {"en_GB", "en_US"}, "en_US"},
+    {"language tag wins", Rule::ByDominance, "", {"en", "en_US"}, "en"},
+    {"no ordinals", Rule::ByDominance, "", {"SOURCE", "xx"}, ""},
+    // Empty tag and empty set.
+    {"empty set within language", Rule::WithinLanguage, "en", {}, ""},
+    {"empty set by locale", Rule::ByLocale, "en_US", {}, ""},
+    {"empty set by dominance", Rule::ByDominance, "", {}, ""},
+    {"empty tag within language", Rule::WithinLanguage, "", {"en_US"}, ""},
+    {"empty tag by locale", Rule::ByLocale, "", {"en_US"}, ""},
+    {"empty member found by empty tag", Rule::ByLocale, "", {"", "en_US"}, ""},
+    {"empty member never dominant", Rule::ByDominance, "", {"", "xx"}, ""},
+    // Tags the registry does not hold.
+    {"unknown tag asked exactly", Rule::ByLocale, "xx_YY", {"xx_YY"}, "xx_YY"},
+    {"unknown tag not reached by language", Rule::ByLocale, "xx_ZZ", {"xx_YY"}, ""},
+    {"unknown tag never dominant", Rule::ByDominance, "", {"xx_YY", "zu_ZA"}, "zu_ZA"},
+    {"SOURCE alone never dominant", Rule::ByDominance, "", {"SOURCE"}, ""},
+    {"case-sensitive membership", Rule::ByLocale, "EN_US", {"en_US"}, ""},
+    // Locales and languages.
+    {"exact match beats primary", Rule::ByLocale, "en_GB", {"en_GB", "en_US"}, "en_GB"},
+    {"language beats its locales", Rule::WithinLanguage, "fr", {"fr", "fr_FR"}, "fr"},
+    {"locale has no list", Rule::WithinLanguage, "en_US", {"en_GB"}, ""},
+    {"Chinese locale is a language", Rule::WithinLanguage, "zh_TW", {"zh_MO"}, "zh_MO"},
+    {"Chinese falls to umbrella", Rule::WithinLanguage, "zh_CN", {"zh"}, "zh"},
+    {"umbrella finds Taiwan", Rule::ByLocale, "zh", {"zh_HK", "zh_TW"}, "zh_TW"},
+    {"Hong Kong through zh_TW", Rule::ByLocale, "zh_HK", {"zh_MO", "zh"}, "zh_MO"},
+    {"Norwegian locale through no", Rule::ByLocale, "no_NO", {"nb_NO"}, "nb_NO"},
+    {"Bokmal falls to no", Rule::ByLocale, "nb_NO", {"no_NO"}, "no_NO"},
+    {"no ranks before nb", Rule::ByDominance, "", {"nb", "nb_NO", "no_NO"}, "no_NO"},
+    {"zh_CN ranks before zh", Rule::ByDominance, "", {"zh", "zh_TW", "zh_CN"}, "zh_CN"},
+    {"Hong Kong ranks before zh", Rule::ByDominance, "", {"zh", "zh_HK"}, "zh_HK"},
+    {"zu locale after all", Rule::ByDominance, "", {"zu_ZA", "xh_ZA"}, "xh_ZA"},
+};
+
+TYPED_TEST(FallbackTest, SelectionRules) {
+  using F = TypeParam;
+  for (const SelectionRow& row : kSelectionRows) {
+    SCOPED_TRACE(row.name);
+    const typename F::String tag = F::text(row.tag);
+    const typename F::Set available = F::set(row.available);
+    typename F::String result;
+    switch (row.rule) {
+      case Rule::WithinLanguage:
+        result = F::getFallbackWithinLanguage(tag, available);
+        break;
+      case Rule::ByLocale:
+        result = F::getFallbackByLocale(tag, available);
+        break;
+      case Rule::ByDominance:
+        result = F::getFallbackByDominance(available);
+        break;
+    }
+    EXPECT_EQ(result, F::text(row.expected));
+    EXPECT_EQ(available, F::set(row.available)) << "the set changed";
+  }
+}
+
+TYPED_TEST(FallbackTest, WithinLanguageFollowsEveryPriorityList) {
+  using F = TypeParam;
+  // With only the last element of a list available, each earlier element is passed over.
+  for (const char* language : {"ar", "de", "en", "es", "fr", "zh", "zh_TW", "no", "nb"}) {
+    SCOPED_TRACE(language);
+    const typename F::List list = F::priorityListCopy(F::text(language));
+    ASSERT_FALSE(list.empty());
+    typename F::Set available;
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+      available.insert(*it);
+      EXPECT_EQ(F::getFallbackWithinLanguage(F::text(language), available), *it);
+    }
+  }
+}
+
+struct EntityRow {
+  const char* name;
+  const char* requested;
+  Tags preferences;
+  Tags firstSet;
+  Tags secondSet;
+  bool sameSet;  // one set object passed as both sets; secondSet is then unused
+  const char* expected;
+};
+
+const std::vector<EntityRow> kEntityRows = {
+    // Documented examples.
+    {"request through language", "en_NZ", {}, {"en_US", "fr_FR"}, {}, true, "en_US"},
+    {"first preference resolves",
+     "it_IT",
+     {"fr_CA", "de_DE"},
+     {"de_AT", "fr_FR"},
+     {},
+     true,
+     "fr_FR"},
+    {"empty request goes to preferences", "", {"de_CH"}, {"de_DE", "en_US"}, {}, true, "de_DE"},
+    {"SOURCE before dominance", "ja_JP", {}, {"SOURCE", "de_DE"}, {}, true, "SOURCE"},
+    {"dominance", "ja_JP", {}, {"fr_FR", "de_DE"}, {}, true, "de_DE"},
+    {"SOURCE request skips preferences",
+     "SOURCE",
+     {"fr_FR"},
+     {"fr_FR", "de_DE"},
+     {},
+     true,
+     "de_DE"},
+    {"request only in first set",
+     "en_US",
+     {},
+     {"en_US", "fr_FR"},
+     {"fr_FR", "SOURCE"},
+     false,
+     "SOURCE"},
+    {"SOURCE only in first set", "ja_JP", {}, {"SOURCE", "de_DE"}, {"de_DE"}, false, "de_DE"},
+    {"nothing has an ordinal", "xx", {"yy"}, {"zz"}, {}, true, ""},
+    // Empty inputs.
+    {"empty sets", "en_US", {"en_US"}, {}, {}, true, ""},
+    {"empty available, SOURCE in second",
+     "en_US",
+     {"fr_FR"},
+     {"en_US"},
+     {"SOURCE", "fr_FR"},
+     false,
+     "SOURCE"},
+    {"disjoint sets", "en_US", {"de_DE"}, {"en_US"}, {"de_DE"}, false, ""},
+    {"empty request and preferences", "", {}, {"fr_FR", "en_GB"}, {}, true, "en_GB"},
+    {"empty preference skipped", "", {"", "fr"}, {"fr_CA", "en_US"}, {}, true, "fr_CA"},
+    // Preferences.
+    {"first resolving preference wins",
+     "ja_JP",
+     {"de_CH", "en_GB"},
+     {"de_AT", "en_GB"},
+     {},
+     true,
+     "de_AT"},
+    {"unresolved preference passed over",
+     "ja_JP",
+     {"xx_YY", "ko_KR", "en_GB"},
+     {"en_GB", "fr_FR"},
+     {},
+     true,
+     "en_GB"},
+    {"language preference available", "ja_JP", {"fr"}, {"fr", "fr_FR"}, {}, true, "fr"},
+    {"language preference to its first locale",
+     "ja_JP",
+     {"fr"},
+     {"fr_CH", "fr_CA"},
+     {},
+     true,
+     "fr_CA"},
+    {"request beats preferences", "en_AU", {"fr_FR"}, {"en_GB", "fr_FR"}, {}, true, "en_GB"},
+    {"SOURCE request without SOURCE to dominance",
+     "SOURCE",
+     {"en_US"},
+     {"en_US", "de_DE"},
+     {"en_US", "de_DE"},
+     false,
+     "de_DE"},
+    {"SOURCE outranks dominance", "ja_JP", {"ko_KR"}, {"de_DE", "SOURCE"}, {}, true, "SOURCE"},
+    {"SOURCE requested and available", "SOURCE", {}, {"SOURCE", "de_DE"}, {}, true, "SOURCE"},
+    // Exact comparison with SOURCE: other spellings are ordinary tags.
+    {"lower-case source is a tag", "source", {"fr_FR"}, {"fr_FR", "de_DE"}, {}, true, "fr_FR"},
+    {"Source is a tag", "Source", {"fr_FR"}, {"fr_FR", "de_DE"}, {}, true, "fr_FR"},
+    {"source available exactly", "source", {}, {"source", "de_DE"}, {}, true, "source"},
+    {"SOURCE as a preference is a tag",
+     "ja_JP",
+     {"SOURCE"},
+     {"SOURCE", "de_DE"},
+     {"de_DE"},
+     false,
+     "de_DE"},
+};
+
+TYPED_TEST(FallbackTest, EntityFallback) {
+  using F = TypeParam;
+  for (const EntityRow& row : kEntityRows) {
+    SCOPED_TRACE(row.name);
+    const typename F::String requested = F::text(row.requested);
+    const typename F::List preferences = F::list(row.preferences);
+    const typename F::Set first = F::set(row.firstSet);
+    const typename F::Set second = F::set(row.sameSet ? row.firstSet : row.secondSet);
+    if (row.sameSet) {
+      EXPECT_EQ(F::getFallbackForEntity(requested, preferences, first, first),
+                F::text(row.expected))
+          << "one set passed twice";
+    }
+    EXPECT_EQ(F::getFallbackForEntity(requested, preferences, first, second), F::text(row.expected))
+        << (row.sameSet ? "two distinct equal sets" : "two sets");
+    EXPECT_EQ(requested, F::text(row.requested));
+    EXPECT_EQ(preferences, F::list(row.preferences));
+    EXPECT_EQ(first, F::set(row.firstSet));
+  }
+}
+
+TYPED_TEST(FallbackTest, EntityResultIsAvailableOrSourceOrEmpty) {
+  using F = TypeParam;
+  for (const EntityRow& row : kEntityRows) {
+    SCOPED_TRACE(row.name);
+    const typename F::Set first = F::set(row.firstSet);
+    const typename F::Set second = F::set(row.sameSet ? row.firstSet : row.secondSet);
+    const typename F::String result =
+        F::getFallbackForEntity(F::text(row.requested), F::list(row.preferences), first, second);
+    if (result.empty() || result == F::source()) continue;
+    EXPECT_EQ(first.count(result), 1u);
+    EXPECT_EQ(second.count(result), 1u);
+  }
+}
+
+}  // namespace
