@@ -1,0 +1,15 @@
+// Listing the registry's languages through the library's public queries.
+#ifndef QUORVEL_TOOLS_REGISTRY_SCAN_H
+#define QUORVEL_TOOLS_REGISTRY_SCAN_H
+
+#include <set>
+#include <string>
+
+namespace quorvel_tool {
+
+// Returns every tag that isKnownLanguage accepts, in the registry's key order.
+std::set<std::string> registeredLanguages();
+
+}  // namespace quorvel_tool
+
+#endif  // QUORVEL_TOOLS_REGISTRY_SCAN_H
