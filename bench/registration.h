@@ -1,0 +1,121 @@
+// Registration helpers: one benchmark runs a function over a fixed table of argument rows, so
+// that a row of the spec-style example tables and a single representative call share one shape.
+#ifndef QUORVEL_BENCH_REGISTRATION_H
+#define QUORVEL_BENCH_REGISTRATION_H
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "alloc_counter.h"
+#include "narrow/convert.h"
+#include "quorvel400.h"
+#include "quorvelw400.h"
+
+namespace bench {
+
+namespace w = quorvelw400;
+namespace n = quorvel400;
+using quorvel400::detail::toNarrow;
+using quorvel400::detail::toWide;
+
+// Registers `name`: each iteration calls fn on every row. After timing, one more pass reports
+// the heap allocations of an iteration as the counters "allocs" and "alloc_bytes".
+template <typename Fn, typename Row>
+void addLoop(const std::string& name, Fn fn, std::vector<Row> rowsIn) {
+  auto rows = std::make_shared<const std::vector<Row>>(std::move(rowsIn));
+  benchmark::RegisterBenchmark(name.c_str(), [fn, rows](benchmark::State& state) {
+    for (auto _ : state) {
+      for (const Row& row : *rows) {
+        auto result = std::apply(fn, row);
+        benchmark::DoNotOptimize(result);
+      }
+    }
+    const AllocationCount before = allocationsSoFar();
+    for (const Row& row : *rows) {
+      auto result = std::apply(fn, row);
+      benchmark::DoNotOptimize(result);
+    }
+    const AllocationCount after = allocationsSoFar();
+    state.counters["allocs"] = static_cast<double>(after.calls - before.calls);
+    state.counters["alloc_bytes"] = static_cast<double>(after.bytes - before.bytes);
+    state.counters["rows"] = static_cast<double>(rows->size());
+  });
+}
+
+// What the narrow family does to a wide result on its way out.
+struct NothingToNarrow {};
+inline NothingToNarrow narrowResult(bool) { return {}; }
+inline NothingToNarrow narrowResult(const int*) { return {}; }
+inline n::LocaleList narrowResult(const w::LocaleList* list) {
+  return list ? toNarrow(*list) : n::LocaleList();
+}
+template <typename T>
+auto narrowResult(const T& value) -> decltype(toNarrow(value)) {
+  return toNarrow(value);
+}
+
+// The bare conversion work of a narrow call: widen each argument, narrow the wide result.
+struct ConvertArgumentsAndResult {
+  template <typename WideResult, typename... NarrowArgs>
+  auto operator()(const WideResult& result, const NarrowArgs&... args) const {
+    return std::make_tuple(toWide(args)..., narrowResult(result));
+  }
+};
+
+// Registers the three benchmarks of one operation on one input: W/<name> (wide family on the
+// widened rows), N/<name> (narrow family) and C/<name> (the conversions N adds to W, alone).
+template <typename WideFn, typename NarrowFn, typename... NarrowArgs>
+void addCase(const std::string& name, WideFn wideFn, NarrowFn narrowFn,
+             const std::vector<std::tuple<NarrowArgs...>>& narrowRows) {
+  using WideRow = std::tuple<decltype(toWide(std::declval<const NarrowArgs&>()))...>;
+  using WideResult = decltype(std::apply(wideFn, std::declval<const WideRow&>()));
+  std::vector<WideRow> wideRows;
+  std::vector<std::tuple<WideResult, NarrowArgs...>> conversionRows;
+  for (const auto& narrowRow : narrowRows) {
+    WideRow wideRow = std::apply([](const auto&... a) { return WideRow(toWide(a)...); }, narrowRow);
+    conversionRows.push_back(
+        std::tuple_cat(std::make_tuple(std::apply(wideFn, wideRow)), narrowRow));
+    wideRows.push_back(std::move(wideRow));
+  }
+  addLoop("W/" + name, wideFn, std::move(wideRows));
+  addLoop("N/" + name, narrowFn, narrowRows);
+  addLoop("C/" + name, ConvertArgumentsAndResult(), std::move(conversionRows));
+}
+
+template <typename WideFn, typename NarrowFn, typename... NarrowArgs>
+void addCase(const std::string& name, WideFn wideFn, NarrowFn narrowFn, NarrowArgs... args) {
+  addCase(name, wideFn, narrowFn, std::vector<std::tuple<NarrowArgs...>>{std::make_tuple(args...)});
+}
+
+// Widens every row of a narrow table, for benchmarks with no narrow twin.
+template <typename... NarrowArgs>
+auto widenRows(const std::vector<std::tuple<NarrowArgs...>>& narrowRows) {
+  using WideRow = std::tuple<decltype(toWide(std::declval<const NarrowArgs&>()))...>;
+  std::vector<WideRow> rows;
+  for (const auto& row : narrowRows) {
+    rows.push_back(std::apply([](const auto&... a) { return WideRow(toWide(a)...); }, row));
+  }
+  return rows;
+}
+
+// Sizes of the sets of unregistered tags that the scaling benchmarks take (suffix ":N").
+inline const std::vector<std::size_t> kScalingSizes = {1000, 3000, 10000, 30000, 100000};
+
+// The requests asked of every entity of 20 and 137 tags: a locale served through its language,
+// a locale of another country, one served through the default, and two more.
+inline const std::vector<std::string> kRequests = {"en_NZ", "de_AT", "fr_CA", "pt_PT", "ja_JP"};
+
+void registerRegistryBenchmarks();
+void registerCanonicalizeBenchmarks();
+void registerFallbackBenchmarks();
+void registerNormalizedMapBenchmarks();
+void registerConversionBenchmarks();
+
+}  // namespace bench
+
+#endif  // QUORVEL_BENCH_REGISTRATION_H
