@@ -20,6 +20,15 @@ void registerConversionBenchmarks() {
     addLoop(
         "C/toWide(LocaleSet)" + input, [](const n::LocaleSet& set) { return toWide(set); },
         std::vector<std::tuple<n::LocaleSet>>{{tags}});
+    // The floor of the set's conversion: the same wide set built again in order, node by node.
+    addLoop(
+        "F/build(LocaleSet)" + input,
+        [](const w::LocaleSet& set) {
+          w::LocaleSet result;
+          for (const w::LocaleString& tag : set) result.emplace_hint(result.end(), tag);
+          return result;
+        },
+        std::vector<std::tuple<w::LocaleSet>>{{toWide(tags)}});
     addLoop(
         "C/toWide(NormalizedLocaleMap)" + input,
         [](const n::NormalizedLocaleMap& m) { return toWide(m); },

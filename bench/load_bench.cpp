@@ -20,7 +20,7 @@ namespace w = quorvelw400;
 
 // The functions are looked up by their mangled names, as a plugin host would.
 constexpr const char* kIsEmptyTag =
-    "_ZN18quorvel_bench_empty10isEmptyTagERKNSt7__cxx1112basic_stringIDsSt11char_"
+    "_ZN19quorvel_bench_empty10isEmptyTagERKNSt7__cxx1112basic_stringIDsSt11char_"
     "traitsIDsESaIDsEEE";
 constexpr const char* kIsKnownLocale =
     "_ZN11quorvelw40013isKnownLocaleERKNSt7__cxx1112basic_stringIDsSt11char_traitsIDsESaIDsEEE";
@@ -52,7 +52,13 @@ void loadCallClose(benchmark::State& state, const char* path, const char* functi
       state.SkipWithError(dlerror());
       return;
     }
-    bool answer = symbol<TagPredicate>(library, function)(tag);
+    const auto call = symbol<TagPredicate>(library, function);
+    if (call == nullptr) {
+      state.SkipWithError(dlerror());
+      dlclose(library);
+      return;
+    }
+    bool answer = call(tag);
     benchmark::DoNotOptimize(answer);
     dlclose(library);
   }

@@ -5,7 +5,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <list>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -23,11 +26,64 @@ namespace n = quorvel400;
 using quorvel400::detail::toNarrow;
 using quorvel400::detail::toWide;
 
+// A copy whose container nodes are allocated in iteration order, as when a container is built
+// from sorted input. A copy-constructed tree allocates its nodes in tree order instead, so
+// without this the rows of one benchmark (widened, hence built in order) and of its twin
+// (copied) would walk memory differently and the comparison would measure the layout.
+template <typename T>
+T laidOut(const T& value);
+template <typename T, typename A>
+std::list<T, A> laidOut(const std::list<T, A>& list);
+template <typename T, typename C, typename A>
+std::set<T, C, A> laidOut(const std::set<T, C, A>& set);
+template <typename K, typename V, typename C, typename A>
+std::map<K, V, C, A> laidOut(const std::map<K, V, C, A>& map);
+template <typename T, typename A>
+std::vector<T, A> laidOut(const std::vector<T, A>& vector);
+template <typename... T>
+std::tuple<T...> laidOut(const std::tuple<T...>& tuple);
+
+template <typename T>
+T laidOut(const T& value) {
+  return value;
+}
+template <typename T, typename A>
+std::list<T, A> laidOut(const std::list<T, A>& list) {
+  std::list<T, A> result;
+  for (const T& element : list) result.push_back(laidOut(element));
+  return result;
+}
+template <typename T, typename C, typename A>
+std::set<T, C, A> laidOut(const std::set<T, C, A>& set) {
+  std::set<T, C, A> result;
+  for (const T& element : set) result.emplace_hint(result.end(), laidOut(element));
+  return result;
+}
+template <typename K, typename V, typename C, typename A>
+std::map<K, V, C, A> laidOut(const std::map<K, V, C, A>& map) {
+  std::map<K, V, C, A> result;
+  for (const auto& entry : map)
+    result.emplace_hint(result.end(), entry.first, laidOut(entry.second));
+  return result;
+}
+template <typename T, typename A>
+std::vector<T, A> laidOut(const std::vector<T, A>& vector) {
+  std::vector<T, A> result;
+  result.reserve(vector.size());
+  for (const T& element : vector) result.push_back(laidOut(element));
+  return result;
+}
+template <typename... T>
+std::tuple<T...> laidOut(const std::tuple<T...>& tuple) {
+  return std::apply([](const T&... element) { return std::tuple<T...>(laidOut(element)...); },
+                    tuple);
+}
+
 // Registers `name`: each iteration calls fn on every row. After timing, one more pass reports
 // the heap allocations of an iteration as the counters "allocs" and "alloc_bytes".
 template <typename Fn, typename Row>
-void addLoop(const std::string& name, Fn fn, std::vector<Row> rowsIn) {
-  auto rows = std::make_shared<const std::vector<Row>>(std::move(rowsIn));
+void addLoop(const std::string& name, Fn fn, const std::vector<Row>& rowsIn) {
+  auto rows = std::make_shared<const std::vector<Row>>(laidOut(rowsIn));
   benchmark::RegisterBenchmark(name.c_str(), [fn, rows](benchmark::State& state) {
     for (auto _ : state) {
       for (const Row& row : *rows) {
