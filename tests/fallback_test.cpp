@@ -239,4 +239,128 @@ TYPED_TEST(FallbackTest, EntityResultIsAvailableOrSourceOrEmpty) {
   }
 }
 
+// Tags with an embedded NUL or a byte above 0x7F are ordinary tags that the registry does not
+// hold: found only when asked for exactly, never through a language, never dominant.
+TYPED_TEST(FallbackTest, TagsWithNulAndNonAsciiUnits) {
+  using F = TypeParam;
+  const std::string enUSNul("en_US\0", 6);
+  const std::string enNul("en\0", 3);
+  const std::string nul(1, '\0');
+  const std::string high("\xE9");
+  const std::string sourceNul("SOURCE\0", 7);
+  const std::string prefNul("xx\0yy", 5);
+
+  struct Row {
+    const char* name;
+    Rule rule;
+    std::string tag;
+    Tags available;
+    std::string expected;
+  };
+  const std::vector<Row> rows = {
+      {"NUL-suffixed tag asked exactly", Rule::ByLocale, enUSNul, {enUSNul, "en_GB"}, enUSNul},
+      {"NUL-suffixed tag is not the locale", Rule::ByLocale, "en_US", {enUSNul, "en_GB"}, "en_GB"},
+      {"NUL-suffixed language has no list", Rule::ByLocale, enNul, {"en_GB"}, ""},
+      {"NUL-suffixed member never in a list",
+       Rule::WithinLanguage,
+       "en",
+       {enNul, "en_AU"},
+       "en_AU"},
+      {"high unit asked exactly", Rule::ByLocale, high, {high, "fr_FR"}, high},
+      {"high unit within its own set", Rule::WithinLanguage, high, {high}, high},
+      {"NUL and high units never dominant",
+       Rule::ByDominance,
+       "",
+       {nul, "de_DE" + high, "fr_FR"},
+       "fr_FR"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const typename F::Set available = F::set(row.available);
+    const typename F::String tag = F::text(row.tag);
+    typename F::String result;
+    switch (row.rule) {
+      case Rule::WithinLanguage:
+        result = F::getFallbackWithinLanguage(tag, available);
+        break;
+      case Rule::ByLocale:
+        result = F::getFallbackByLocale(tag, available);
+        break;
+      case Rule::ByDominance:
+        result = F::getFallbackByDominance(available);
+        break;
+    }
+    EXPECT_EQ(result, F::text(row.expected));
+    EXPECT_EQ(tag, F::text(row.tag)) << "the tag changed";
+    EXPECT_EQ(available, F::set(row.available)) << "the set changed";
+  }
+
+  struct EntityCase {
+    const char* name;
+    std::string requested;
+    Tags preferences;
+    Tags firstSet;
+    Tags secondSet;
+    std::string expected;
+  };
+  const std::vector<EntityCase> entities = {
+      {"unavailable request, NUL preference",
+       "de_DE" + high,
+       {prefNul},
+       {prefNul, "de_DE"},
+       {prefNul, "de_DE"},
+       prefNul},
+      {"high unit only in first set", high, {}, {high, "de_DE"}, {"de_DE"}, "de_DE"},
+      {"common high unit without ordinal", "", {}, {high, "de_DE"}, {high}, ""},
+      {"SOURCE with NUL is a tag",
+       sourceNul,
+       {"fr_FR"},
+       {sourceNul, "de_DE"},
+       {sourceNul, "de_DE"},
+       sourceNul},
+      {"SOURCE with NUL is no SOURCE",
+       "ja_JP",
+       {},
+       {sourceNul, "de_DE"},
+       {sourceNul, "de_DE"},
+       "de_DE"},
+  };
+  for (const EntityCase& row : entities) {
+    SCOPED_TRACE(row.name);
+    const typename F::Set first = F::set(row.firstSet);
+    const typename F::Set second = F::set(row.secondSet);
+    EXPECT_EQ(
+        F::getFallbackForEntity(F::text(row.requested), F::list(row.preferences), first, second),
+        F::text(row.expected));
+    if (row.firstSet == row.secondSet) {
+      EXPECT_EQ(
+          F::getFallbackForEntity(F::text(row.requested), F::list(row.preferences), first, first),
+          F::text(row.expected))
+          << "one set passed twice";
+    }
+    EXPECT_EQ(first, F::set(row.firstSet));
+    EXPECT_EQ(second, F::set(row.secondSet));
+  }
+}
+
+// Wide code units above 0xFF whose low byte spells a registered tag are other tags.
+TEST(FallbackWide, LowByteLookalikesAreOtherTags) {
+  using quorvel_test::wideText;
+  using quorvel_test::wideUnits;
+  const quorvelw400::LocaleString lookalike = wideUnits({'e', 'n', '_', 0x0155, 'S'});
+  const quorvelw400::LocaleSet available = {lookalike, wideText("en_GB")};
+  EXPECT_EQ(quorvelw400::getFallbackByLocale(lookalike, available), lookalike);
+  EXPECT_EQ(quorvelw400::getFallbackByLocale(wideText("en_US"), available), wideText("en_GB"));
+  EXPECT_EQ(quorvelw400::getFallbackByLocale(lookalike, {wideText("en_US")}),
+            quorvelw400::LocaleString());
+  EXPECT_EQ(quorvelw400::getFallbackByDominance(available), wideText("en_GB"));
+  EXPECT_EQ(quorvelw400::getFallbackByDominance({wideUnits({0x0165, 0x016E})}),
+            quorvelw400::LocaleString());
+  const quorvelw400::LocaleSet sourceLookalike = {wideUnits({'S', 'O', 'U', 'R', 'C', 0x0145}),
+                                                  wideText("de_DE")};
+  EXPECT_EQ(
+      quorvelw400::getFallbackForEntity(wideText("ja_JP"), {}, sourceLookalike, sourceLookalike),
+      wideText("de_DE"));
+}
+
 }  // namespace

@@ -135,6 +135,14 @@ const std::vector<NormalizeRow> kNormalizeRows = {
      {"de_CH", "xx_YY", "de_LU"},
      {"ja"},
      {{"DEFAULT", {"de_CH"}}, {"de_LU", {"de_LU"}}}},
+    {"NUL and high-byte tags produce no keys",
+     {"de_DE", std::string("de_AT\0", 6), "\xE9", std::string(1, '\0')},
+     {},
+     {{"DEFAULT", {"de_DE"}}}},
+    {"NUL-suffixed preference becomes the default",
+     {"fr_FR", std::string("fr_FR\0", 6)},
+     {std::string("fr_FR\0", 6)},
+     {{"DEFAULT", {std::string("fr_FR\0", 6)}}, {"fr", {"fr_FR"}}}},
 };
 
 TYPED_TEST(NormalizeTest, NormalizeLocales) {
