@@ -3,9 +3,7 @@
 
 namespace quorvelw400 {
 
-bool isKnownLocale(const LocaleString& tag) {
-  return detail::findLanguageOfLocale(tag) != nullptr;
-}
+bool isKnownLocale(const LocaleString& tag) { return detail::findLanguageOfLocale(tag) != nullptr; }
 
 bool isKnownLanguage(const LocaleString& tag) { return detail::findPriorityList(tag) != nullptr; }
 
@@ -23,9 +21,10 @@ const LocaleList* lookupPerLangPriorityList(const LocaleString& language) {
 }
 
 LocaleString localeToLanguage(const LocaleString& tag) {
-  LocaleString language = lookupLanguageForLocale(tag);
-  if (!language.empty()) return language;
-  if (isKnownLanguage(tag)) return tag;
+  // Straight to the tables: no stored language is empty, so a found locale is a non-empty
+  // language, and no copy is made just to test it.
+  if (const LocaleString* language = detail::findLanguageOfLocale(tag)) return *language;
+  if (detail::findPriorityList(tag) != nullptr) return tag;
   return LocaleString();
 }
 
