@@ -72,9 +72,9 @@ int weightOf(const std::string& value, const ElementError& error) {
   const std::string expected = " (expected 0 to 1 with at most three decimals, such as 0.8)";
   if (!numeric) error.fail("malformed q-value " + quoted(value) + expected);
   if (integral != "0" && integral != "1") {
-    if (integral.find_first_not_of('0') != std::string::npos) {
-      error.fail("q-value " + quoted(value) + " is above 1");
-    }
+    // "2" and "10" are numbers above 1; "00" and "01" are numbers written in a way the header
+    // does not allow.
+    if (integral[0] != '0') error.fail("q-value " + quoted(value) + " is above 1");
     error.fail("malformed q-value " + quoted(value) + expected);
   }
   if (decimals.size() > 3) error.fail("q-value " + quoted(value) + " has more than three decimals");
@@ -101,10 +101,15 @@ LanguageRange parseElement(const std::string& element, int number) {
   if (parameter.find(';') != std::string::npos) {
     error.fail("more than one parameter (only one ;q= may follow a range)");
   }
-  if (parameter.size() < 2 || (parameter[0] != 'q' && parameter[0] != 'Q') || parameter[1] != '=') {
+  // Blanks around "=" are not the header's grammar, but they are harmless and readers allow
+  // them: "q = 0.5" is taken as "q=0.5".
+  const std::size_t equals = parameter.find('=');
+  const std::string name =
+      trimmed(parameter.substr(0, equals == std::string::npos ? parameter.size() : equals));
+  if (equals == std::string::npos || (name != "q" && name != "Q")) {
     error.fail(quoted(parameter) + " is not a q-value (only ;q= may follow a range)");
   }
-  result.weight = weightOf(parameter.substr(2), error);
+  result.weight = weightOf(trimmed(parameter.substr(equals + 1)), error);
   return result;
 }
 

@@ -18,8 +18,8 @@ struct LanguageRange {
 // each a range of 1 to 8 letters followed by "-" subtags of 1 to 8 letters or digits, or "*",
 // optionally followed by ";q=" and a q-value ("0", "0.", "0.5", "1", "1.000": at most three
 // decimals, never above 1). The parameter name is case-insensitive, blanks and tabs may stand
-// around the commas and semicolons, and empty elements are skipped, so an empty or blank header
-// has no ranges. Throws InputError naming the first element that breaks the grammar.
+// around the commas, semicolons and "=", and empty elements are skipped, so an empty or blank
+// header has no ranges. Throws InputError naming the first element that breaks the grammar.
 std::vector<LanguageRange> parseAcceptLanguage(const std::string& header);
 
 // Returns the ranges with a non-zero weight, heaviest first; ranges of equal weight keep their

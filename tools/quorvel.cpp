@@ -378,7 +378,8 @@ const char* const kTagsHelp =
 
 const char* const kExitHelp =
     "Exit status: 0 on an answer, 1 when there is none (for any of the tags), 2 on a usage "
-    "error, 3 when the output could not be written.";
+    "error or bad input (an unknown option, a missing value, an unreadable @FILE, a malformed "
+    "header), 3 when the output could not be written.";
 
 void addEntityOptions(CLI::App& command, EntityOptions& options, bool withSource) {
   command.add_option("--available", options.available, "The tags the entity is available in")

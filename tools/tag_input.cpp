@@ -95,7 +95,10 @@ std::vector<std::string> readTags(const std::string& argument) {
   if (argument.empty() || argument[0] != '@') return splitTagList(argument);
   const std::string path = argument.substr(1);
   if (path.empty()) throw InputError("a file name must follow \"@\" in a tag list");
-  return splitTagList(readBoundedFile(path));
+  std::string content = readBoundedFile(path);
+  // Editors on Windows start UTF-8 files with a byte order mark; it is no part of the first tag.
+  if (content.compare(0, 3, "\xEF\xBB\xBF") == 0) content.erase(0, 3);
+  return splitTagList(content);
 }
 
 }  // namespace quorvel_tool

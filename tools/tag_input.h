@@ -33,8 +33,8 @@ void checkArgumentSizes(int argc, const char* const* argv);
 std::vector<std::string> splitTagList(const std::string& text);
 
 // Returns the tags of a TAGS argument: "@FILE" reads FILE (one tag a line; commas and blanks
-// separate as well), anything else is a list. Throws InputError when the file cannot be read
-// or is too large.
+// separate as well; a leading UTF-8 byte order mark is skipped), anything else is a list. Throws
+// InputError when the file cannot be read or is too large.
 std::vector<std::string> readTags(const std::string& argument);
 
 }  // namespace quorvel_tool

@@ -1,0 +1,425 @@
+// The quorvel tool's own logic: the Accept-Language reader, tag-list input and the account of
+// which fallback rule decided an answer. The program as a whole is run by the cases in tool/.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "accept_language.h"
+#include "quorvel400.h"
+#include "resolution.h"
+#include "tag_input.h"
+
+namespace {
+
+namespace q = quorvel400;
+namespace tool = quorvel_tool;
+using Tags = std::vector<std::string>;
+
+struct Range {
+  std::string range;
+  int weight;
+};
+
+std::vector<Range> rangesOf(const std::vector<tool::LanguageRange>& ranges) {
+  std::vector<Range> result;
+  for (const auto& range : ranges) result.push_back({range.range, range.weight});
+  return result;
+}
+
+bool operator==(const Range& a, const Range& b) {
+  return a.range == b.range && a.weight == b.weight;
+}
+
+void PrintTo(const Range& range, std::ostream* out) {
+  *out << '"' << range.range << "\";" << range.weight;
+}
+
+// Returns the message of the InputError that `action` throws, or "(nothing thrown)".
+template <typename Action>
+std::string inputErrorOf(Action action) {
+  try {
+    action();
+  } catch (const tool::InputError& error) {
+    return error.what();
+  }
+  return "(nothing thrown)";
+}
+
+// ---- Accept-Language --------------------------------------------------------------------------
+
+struct HeaderRow {
+  const char* name;
+  std::string header;
+  std::vector<Range> expected;
+};
+
+const std::vector<HeaderRow> kWellFormedHeaders = {
+    {"empty header", "", {}},
+    {"blank header", " \t ", {}},
+    {"one range", "en", {{"en", 1000}}},
+    {"q-value", "en-GB;q=0.8", {{"en-GB", 800}}},
+    {"case kept, Q accepted", "EN-gb;Q=0.8", {{"EN-gb", 800}}},
+    {"browser header",
+     "fr-CH, fr;q=0.9, en;q=0.8, de;q=0.7, *;q=0.5",
+     {{"fr-CH", 1000}, {"fr", 900}, {"en", 800}, {"de", 700}, {"*", 500}}},
+    {"header order kept", "de;q=0.1,en", {{"de", 100}, {"en", 1000}}},
+    {"white space around separators", " en ;\tq=0.5 ,\tde ", {{"en", 500}, {"de", 1000}}},
+    {"white space around equals", "en;q = 0.5", {{"en", 500}}},
+    {"empty elements skipped", ",en,, ,fr,", {{"en", 1000}, {"fr", 1000}}},
+    {"q=0", "en;q=0", {{"en", 0}}},
+    {"q=0.", "en;q=0.", {{"en", 0}}},
+    {"q=0.000", "en;q=0.000", {{"en", 0}}},
+    {"smallest weight", "en;q=0.001", {{"en", 1}}},
+    {"two decimals", "en;q=0.75", {{"en", 750}}},
+    {"q=1", "en;q=1", {{"en", 1000}}},
+    {"q=1.", "en;q=1.", {{"en", 1000}}},
+    {"q=1.000", "en;q=1.000", {{"en", 1000}}},
+    {"script and region", "zh-Hant-TW", {{"zh-Hant-TW", 1000}}},
+    {"digits after the first subtag", "es-419", {{"es-419", 1000}}},
+    {"eight letters", "abcdefgh-12345678", {{"abcdefgh-12345678", 1000}}},
+    {"wildcard", "*", {{"*", 1000}}},
+};
+
+TEST(AcceptLanguageTest, ReadsWellFormedHeaders) {
+  for (const HeaderRow& row : kWellFormedHeaders) {
+    SCOPED_TRACE(row.name);
+    std::vector<Range> ranges;
+    EXPECT_NO_THROW(ranges = rangesOf(tool::parseAcceptLanguage(row.header)));
+    EXPECT_EQ(ranges, row.expected);
+  }
+}
+
+struct MalformedRow {
+  const char* name;
+  std::string header;
+  const char* reason;  // part of the message
+};
+
+const std::vector<MalformedRow> kMalformedHeaders = {
+    {"q above 1", "en;q=1.5", "\"1.5\" is above 1"},
+    {"q just above 1", "en;q=1.001", "\"1.001\" is above 1"},
+    {"q of 2", "en;q=2", "\"2\" is above 1"},
+    {"q of 10", "en;q=10", "\"10\" is above 1"},
+    {"leading zero", "en;q=01", "malformed q-value \"01\""},
+    {"four decimals", "en;q=0.1234", "\"0.1234\" has more than three decimals"},
+    {"four decimals of 1", "en;q=1.0000", "has more than three decimals"},
+    {"empty q-value", "en;q=", "malformed q-value \"\""},
+    {"no integral digit", "en;q=.5", "malformed q-value \".5\""},
+    {"letters", "en;q=abc", "malformed q-value \"abc\""},
+    {"trailing letter", "en;q=0.5x", "malformed q-value \"0.5x\""},
+    {"negative", "en;q=-0.5", "malformed q-value \"-0.5\""},
+    {"exponent", "en;q=1e-1", "malformed q-value \"1e-1\""},
+    {"blank inside the number", "en;q=0. 5", "malformed q-value"},
+    {"other parameter", "en;x=1", "\"x=1\" is not a q-value"},
+    {"q without value", "en;q", "\"q\" is not a q-value"},
+    {"empty parameter", "en;", "\"\" is not a q-value"},
+    {"two q-values", "en;q=0.5;q=0.3", "more than one parameter"},
+    {"no range", ";q=0.5", "no language range"},
+    {"underscore", "en_US", "\"en_US\" is not a language range"},
+    {"trailing hyphen", "en-", "\"en-\" is not a language range"},
+    {"leading hyphen", "-en", "\"-en\" is not a language range"},
+    {"empty subtag", "en--US", "\"en--US\" is not a language range"},
+    {"digits first", "123", "\"123\" is not a language range"},
+    {"nine letters", "abcdefghi", "is not a language range"},
+    {"nine-letter subtag", "en-abcdefghi", "is not a language range"},
+    {"blank inside", "en US", "\"en US\" is not a language range"},
+    {"wildcard with region", "*-US", "\"*-US\" is not a language range"},
+    {"line break", "en\n", "\"en\\x0a\" is not a language range"},
+    {"non-ASCII letter", "fr-\xc3\xa9", "is not a language range"},
+};
+
+TEST(AcceptLanguageTest, RefusesMalformedHeadersWithOneLineNamingTheFault) {
+  for (const MalformedRow& row : kMalformedHeaders) {
+    SCOPED_TRACE(row.name);
+    const std::string message =
+        inputErrorOf([&] { tool::parseAcceptLanguage("de, " + row.header + ", fr"); });
+    EXPECT_EQ(message.rfind("malformed Accept-Language header: element 2 ", 0), 0u) << message;
+    EXPECT_NE(message.find(row.reason), std::string::npos) << message;
+    EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+  }
+}
+
+struct RankingRow {
+  const char* name;
+  std::vector<Range> ranges;
+  Tags expected;
+};
+
+const std::vector<RankingRow> kRankings = {
+    {"by descending q", {{"de", 500}, {"fr", 900}, {"en", 700}}, {"fr", "en", "de"}},
+    {"ties keep header order",
+     {{"a", 800}, {"b", 1000}, {"c", 800}, {"d", 800}},
+     {"b", "a", "c", "d"}},
+    {"q=0 dropped", {{"a", 0}, {"b", 1}, {"c", 0}}, {"b"}},
+    {"all dropped", {{"a", 0}, {"*", 0}}, {}},
+    {"no q-value is q=1", {{"a", 999}, {"b", 1000}}, {"b", "a"}},
+    {"wildcard ranked like the others", {{"*", 500}, {"en", 600}}, {"en", "*"}},
+    {"nothing", {}, {}},
+};
+
+TEST(AcceptLanguageTest, RanksByWeightDroppingZero) {
+  for (const RankingRow& row : kRankings) {
+    SCOPED_TRACE(row.name);
+    std::vector<tool::LanguageRange> ranges;
+    for (const Range& range : row.ranges) ranges.push_back({range.range, range.weight});
+    Tags ranked;
+    for (const auto& range : tool::rankedRanges(ranges)) ranked.push_back(range.range);
+    EXPECT_EQ(ranked, row.expected);
+  }
+}
+
+// ---- tag lists --------------------------------------------------------------------------------
+
+struct ListRow {
+  const char* name;
+  std::string text;
+  Tags expected;
+};
+
+const std::vector<ListRow> kTagLists = {
+    {"commas", "de_DE,en_GB", {"de_DE", "en_GB"}},
+    {"blanks", "de_DE en_GB", {"de_DE", "en_GB"}},
+    {"mixed and repeated separators", " ,de_DE,, en_GB\t", {"de_DE", "en_GB"}},
+    {"line ends", "de_DE\r\nen_GB\n\nfr_FR", {"de_DE", "en_GB", "fr_FR"}},
+    {"empty", "", {}},
+    {"separators only", ", ,\t,", {}},
+    {"tags kept as written", "EN-us,SOURCE,xx", {"EN-us", "SOURCE", "xx"}},
+    {"order and duplicates kept", "fr_FR,de_DE,fr_FR", {"fr_FR", "de_DE", "fr_FR"}},
+};
+
+TEST(TagInputTest, SplitsListsAtCommasAndWhiteSpace) {
+  for (const ListRow& row : kTagLists) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(tool::splitTagList(row.text), row.expected);
+    EXPECT_EQ(tool::readTags(row.text), row.expected);
+  }
+}
+
+class TagFileTest : public ::testing::Test {
+ protected:
+  // Returns the path of a new file in the test's temporary directory holding `content`.
+  std::string fileWith(const std::string& name, const std::string& content) {
+    const std::string path = ::testing::TempDir() + "quorvel_tool_test_" + name;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << content;
+    out.close();
+    EXPECT_TRUE(out) << "cannot write " << path;
+    return path;
+  }
+};
+
+TEST_F(TagFileTest, ReadsOneTagALine) {
+  const struct {
+    const char* name;
+    std::string content;
+    Tags expected;
+  } rows[] = {
+      {"lines", "de_DE\nen_GB\nfr_FR\n", {"de_DE", "en_GB", "fr_FR"}},
+      {"windows line ends, blanks, empty lines",
+       "de_DE\r\n\r\n  en_GB  \r\nfr_FR",
+       {"de_DE", "en_GB", "fr_FR"}},
+      {"commas in a line", "de_DE,en_GB\nfr_FR\n", {"de_DE", "en_GB", "fr_FR"}},
+      {"byte order mark",
+       "\xEF\xBB\xBF"
+       "de_DE\nen_GB\n",
+       {"de_DE", "en_GB"}},
+      {"empty file", "", {}},
+  };
+  int number = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string path = fileWith("lines" + std::to_string(++number), row.content);
+    EXPECT_EQ(tool::readTags("@" + path), row.expected);
+  }
+}
+
+TEST_F(TagFileTest, RefusesFilesItCannotRead) {
+  const std::string missing = ::testing::TempDir() + "quorvel_tool_test_no_such_file";
+  std::remove(missing.c_str());
+  const std::string big = fileWith("big", std::string(tool::kMaxTagFileBytes + 1, 'a'));
+  const struct {
+    const char* name;
+    std::string argument;
+    const char* reason;
+  } rows[] = {
+      {"no file name", "@", "a file name must follow \"@\""},
+      {"missing file", "@" + missing, "cannot read tag file \""},
+      {"directory", "@" + ::testing::TempDir(), "cannot read tag file \""},
+      {"file over the bound", "@" + big, "is larger than 4 MiB"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string message = inputErrorOf([&] { tool::readTags(row.argument); });
+    EXPECT_NE(message.find(row.reason), std::string::npos) << message;
+    EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+  }
+}
+
+TEST_F(TagFileTest, ReadsAFileJustWithinTheBound) {
+  std::string content(tool::kMaxTagFileBytes, ' ');
+  content.replace(0, 5, "de_DE");
+  const std::string path = fileWith("at_bound", content);
+  EXPECT_EQ(tool::readTags("@" + path), Tags{"de_DE"});
+}
+
+TEST(TagInputTest, QuotesCallerTextOnOneLine) {
+  const struct {
+    const char* name;
+    std::string text;
+    std::size_t limit;
+    std::string expected;
+  } rows[] = {
+      {"plain", "en_US", 60, "\"en_US\""},
+      {"control bytes", std::string("a\nb\0c\x7f", 6), 60, "\"a\\x0ab\\x00c\\x7f\""},
+      {"quote and backslash", "a\"b\\c", 60, "\"a\\\"b\\\\c\""},
+      {"cut short", "abcdefgh", 3, "\"abc\"... (8 bytes)"},
+      {"at the limit", "abc", 3, "\"abc\""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(tool::quoted(row.text, row.limit), row.expected);
+  }
+}
+
+TEST(TagInputTest, RefusesArgumentsOverTheBound) {
+  const std::string atBound(tool::kMaxArgumentBytes, 'a');
+  const std::string overBound(tool::kMaxArgumentBytes + 1, 'a');
+  const char* fine[] = {"quorvel", "resolve", atBound.c_str()};
+  EXPECT_NO_THROW(tool::checkArgumentSizes(3, fine));
+  const char* huge[] = {"quorvel", "resolve", overBound.c_str(), "x"};
+  const std::string message = inputErrorOf([&] { tool::checkArgumentSizes(4, huge); });
+  EXPECT_NE(message.find("argument 2 is " + std::to_string(overBound.size()) + " bytes long"),
+            std::string::npos)
+      << message;
+}
+
+// ---- which rule decided -----------------------------------------------------------------------
+
+struct DecisionRow {
+  const char* name;
+  std::string request;
+  Tags preferences;
+  Tags available;
+  std::string answer;
+  tool::Rule rule;
+  std::size_t preference;
+  std::string language;
+  const char* explained;  // part of the explanation
+};
+
+const std::vector<DecisionRow> kDecisions = {
+    {"request available",
+     "en_US",
+     {},
+     {"en_US", "fr_FR"},
+     "en_US",
+     tool::Rule::kExact,
+     0,
+     "",
+     "the request en_US is available"},
+    {"request's language",
+     "en_NZ",
+     {"fr_FR"},
+     {"de_DE", "en_GB", "en_US", "fr_FR"},
+     "en_US",
+     tool::Rule::kLanguage,
+     0,
+     "en",
+     "first available tag in the priority list of its language en"},
+    {"language tag available",
+     "fr_CA",
+     {},
+     {"fr", "fr_FR"},
+     "fr",
+     tool::Rule::kLanguage,
+     0,
+     "fr",
+     "its language fr is available"},
+    {"first preference through its language",
+     "it_IT",
+     {"fr_CA", "de_DE"},
+     {"de_AT", "fr_FR"},
+     "fr_FR",
+     tool::Rule::kPreference,
+     1,
+     "fr",
+     "preference 1 (fr_CA): first available tag"},
+    {"no request",
+     "",
+     {"de_CH"},
+     {"de_DE", "en_US"},
+     "de_DE",
+     tool::Rule::kPreference,
+     1,
+     "de",
+     "there being no request"},
+    {"second preference exactly",
+     "ja",
+     {"xx", "fr_FR"},
+     {"de_DE", "fr_FR"},
+     "fr_FR",
+     tool::Rule::kPreference,
+     2,
+     "",
+     "preference 2 (fr_FR): it is available"},
+    {"source",
+     "ja_JP",
+     {},
+     {"SOURCE", "de_DE"},
+     "SOURCE",
+     tool::Rule::kSource,
+     0,
+     "",
+     "SOURCE is available"},
+    {"dominance",
+     "ja_JP",
+     {},
+     {"fr_FR", "de_DE"},
+     "de_DE",
+     tool::Rule::kDominance,
+     0,
+     "",
+     "dominance: de_DE has the smallest priority ordinal"},
+    {"SOURCE request skips preferences",
+     "SOURCE",
+     {"fr_FR"},
+     {"fr_FR", "de_DE"},
+     "de_DE",
+     tool::Rule::kDominance,
+     0,
+     "",
+     "the request SOURCE skips the preferences"},
+    {"no answer",
+     "xx",
+     {"yy"},
+     {"zz"},
+     "",
+     tool::Rule::kNone,
+     0,
+     "",
+     "nor has any available tag a priority ordinal"},
+};
+
+TEST(ResolutionTest, NamesTheRuleThatDecided) {
+  for (const DecisionRow& row : kDecisions) {
+    SCOPED_TRACE(row.name);
+    const q::LocaleList preferences(row.preferences.begin(), row.preferences.end());
+    const q::LocaleSet available(row.available.begin(), row.available.end());
+    const tool::Decision decision = tool::decide(row.request, preferences, available);
+    // The account must agree with the library's own answer.
+    EXPECT_EQ(decision.answer,
+              q::getFallbackForEntity(row.request, preferences, available, available));
+    EXPECT_EQ(decision.answer, row.answer);
+    EXPECT_EQ(tool::ruleName(decision.rule), std::string(tool::ruleName(row.rule)));
+    EXPECT_EQ(decision.preference, row.preference);
+    EXPECT_EQ(decision.language, row.language);
+    const std::string why = tool::explanation(decision, row.request, preferences);
+    EXPECT_NE(why.find(row.explained), std::string::npos) << why;
+  }
+}
+
+}  // namespace
