@@ -1,6 +1,7 @@
 // Work the operations must not do, seen through the allocations they make: entity fallback
 // given one set object twice builds no set, normalization takes that shortcut too, reading a
-// normalized map does not copy it, and registry queries copy nothing.
+// normalized map does not copy it, and registry queries copy nothing. And one piece of work
+// the narrow family must do: widen each set argument into a wide set of its own.
 //
 // The program replaces the global operator new with a counting one; the library allocates
 // through the process's operator new, so the counter sees its allocations. Each check compares
@@ -116,6 +117,16 @@ TEST(Cost, ReadingANormalizedMapDoesNotCopyIt) {
   const std::size_t setOnLarge =
       allocationsOf([&] { w::getLocalesFromNormalizedLocales(requested, large); });
   EXPECT_EQ(setOnLarge, setOnSmall);
+}
+
+TEST(Cost, NarrowEntityFallbackWidensEachSetOnItsOwn) {
+  // One narrow set object passed twice becomes two wide sets, so the wide operation forms the
+  // common tags by its merge walk: a node per tag for each widened set and for the common set.
+  quorvel400::LocaleSet tags = {"de_DE", "en_GB", "en_US", "fr_FR"};
+  for (std::size_t i = 0; i < kPadding; ++i) tags.insert("x" + std::to_string(i));
+  const std::size_t allocations =
+      allocationsOf([&] { quorvel400::getFallbackForEntity("it_IT", {"fr_CA"}, tags, tags); });
+  EXPECT_GE(allocations, 3 * tags.size());
 }
 
 TEST(Cost, RegistryQueriesCopyNothing) {
