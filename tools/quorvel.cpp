@@ -4,6 +4,7 @@
 // form, an entity that serves nothing), 2 on a usage error or bad input, 3 when the tool could
 // not finish (its output could not be written, or an internal check failed).
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <exception>
 #include <iostream>
 #include <nlohmann/json.hpp>
@@ -393,6 +394,30 @@ void addEntityOptions(CLI::App& command, EntityOptions& options, bool withSource
   command.add_flag("--json", options.json, "Print one JSON document");
 }
 
+// Returns the arguments after the program name, last first as CLI11 wants them. CLI11 reads
+// "--prefer=" like "--prefer" and would take the next argument as its value, so a script's
+// "--prefer=$TAGS" with nothing in TAGS would swallow the option after it; such an argument
+// becomes the option and an empty value.
+std::vector<std::string> reversedArguments(int argc, char** argv) {
+  static const char* const kValueOptions[] = {"--available=", "--prefer=", "--accept-language="};
+  std::vector<std::string> arguments;
+  bool optionsEnded = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument == "--") optionsEnded = true;
+    bool split = false;
+    for (const char* option : kValueOptions) split = split || (!optionsEnded && argument == option);
+    if (split) {
+      arguments.push_back(argument.substr(0, argument.size() - 1));
+      arguments.emplace_back();
+    } else {
+      arguments.push_back(argument);
+    }
+  }
+  std::reverse(arguments.begin(), arguments.end());
+  return arguments;
+}
+
 int runTool(int argc, char** argv) {
   tool::checkArgumentSizes(argc, argv);
 
@@ -466,7 +491,7 @@ int runTool(int argc, char** argv) {
   registry->footer(kExitHelp);
 
   try {
-    app.parse(argc, argv);
+    app.parse(reversedArguments(argc, argv));
   } catch (const CLI::ParseError& error) {
     if (error.get_exit_code() == 0) return app.exit(error);  // --help, --version
     throw tool::InputError(std::string(error.what()) + " (see quorvel --help)");
