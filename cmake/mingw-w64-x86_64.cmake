@@ -26,6 +26,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 if(NOT DEFINED CMAKE_CROSSCOMPILING_EMULATOR)
   find_program(QUORVEL_WINE NAMES wine wine64)
   if(QUORVEL_WINE)
-    set(CMAKE_CROSSCOMPILING_EMULATOR ${QUORVEL_WINE})
+    # wine keeps its configuration in a prefix, made on first start. One inside the build tree
+    # needs nothing from the user's home and goes away with the build.
+    set(QUORVEL_WINEPREFIX "${CMAKE_BINARY_DIR}/wineprefix" CACHE PATH
+      "The wine prefix the test programs run in")
+    set(CMAKE_CROSSCOMPILING_EMULATOR
+      ${CMAKE_COMMAND} -E env WINEDEBUG=-all "WINEPREFIX=${QUORVEL_WINEPREFIX}" ${QUORVEL_WINE})
   endif()
 endif()

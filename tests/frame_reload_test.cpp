@@ -1,21 +1,39 @@
 // Loading, unloading and loading the library again gives the same registry.
 //
-// This program does not link the library: it opens it with dlopen(), reaches the operations
-// through dlsym() under their mangled names (the ABI, as tests/exports/expected_symbols.txt
-// lists it), and closes it again. A program that linked the library would keep it mapped and
-// dlclose() would unload nothing.
-#include <dlfcn.h>
+// This program does not link the library: it loads it (dlopen() or LoadLibraryW()), reaches the
+// operations under their mangled names (the ABI, as tests/exports/expected_symbols.txt and
+// tests/windows/expected_dll_exports.txt list it) and unloads it again. A program that linked
+// the library would keep it loaded and unloading would do nothing.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <string>
 
 #include "quorvel400.h"
 #include "quorvelw400.h"
 
+#if defined(_WIN32)
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#ifndef QUORVEL_LIBRARY_NAME
+#error "QUORVEL_LIBRARY_NAME must name the DLL, which lies beside this program"
+#endif
+// The mangled code of the wide code unit, wchar_t.
+#define QUORVEL_WIDE_UNIT "w"
+#else
+#include <dlfcn.h>
 #ifndef QUORVEL_LIBRARY_PATH
 #error "QUORVEL_LIBRARY_PATH must name the built shared library"
 #endif
+// The mangled code of the wide code unit, char16_t.
+#define QUORVEL_WIDE_UNIT "Ds"
+#endif
+
+// The mangled parameter list of the wide operations that take one tag.
+#define QUORVEL_WIDE_TAG_PARAMETER                                                       \
+  "ERKNSt7__cxx1112basic_stringI" QUORVEL_WIDE_UNIT "St11char_traitsI" QUORVEL_WIDE_UNIT \
+  "ESaI" QUORVEL_WIDE_UNIT "EEE"
 
 namespace {
 
@@ -25,6 +43,59 @@ namespace n = quorvel400;
 w::LocaleString wide(const std::string& ascii) {
   return w::LocaleString(ascii.begin(), ascii.end());
 }
+
+#if defined(_WIN32)
+
+// The DLL is found beside this program, as the loader itself would find it.
+std::wstring libraryPath() {
+  wchar_t buffer[MAX_PATH];
+  const DWORD length = GetModuleFileNameW(nullptr, buffer, MAX_PATH);
+  std::wstring path(buffer, length > 0 && length < MAX_PATH ? length : 0);
+  path.erase(path.find_last_of(L"\\/") + 1);
+  const std::string name = QUORVEL_LIBRARY_NAME;
+  return path + std::wstring(name.begin(), name.end());
+}
+
+// Returns whether the DLL is in the process; GetModuleHandleW() takes no reference.
+bool isMapped() { return GetModuleHandleW(libraryPath().c_str()) != nullptr; }
+
+// One LoadLibraryW() of the DLL; the destructor frees it.
+class OpenedLibrary {
+ public:
+  OpenedLibrary() : handle_(LoadLibraryW(libraryPath().c_str())) {
+    if (handle_ == nullptr) ADD_FAILURE() << "LoadLibraryW: error " << GetLastError();
+  }
+  ~OpenedLibrary() { close(); }
+  OpenedLibrary(const OpenedLibrary&) = delete;
+  OpenedLibrary& operator=(const OpenedLibrary&) = delete;
+
+  bool isOpen() const { return handle_ != nullptr; }
+  void close() {
+    if (handle_ != nullptr && !FreeLibrary(handle_)) {
+      ADD_FAILURE() << "FreeLibrary: error " << GetLastError();
+    }
+    handle_ = nullptr;
+  }
+  // Returns the export as a T (a function pointer or an object pointer), or null.
+  template <typename T>
+  T symbol(const char* mangledName) const {
+    const FARPROC procedure = GetProcAddress(handle_, mangledName);
+    if (procedure == nullptr) {
+      ADD_FAILURE() << "GetProcAddress " << mangledName << ": error " << GetLastError();
+    }
+    // An export is only an address; constants are exported as data, so copy the bits rather
+    // than cast between function and object pointers.
+    static_assert(sizeof(T) == sizeof(procedure), "an export is one address");
+    T address;
+    std::memcpy(&address, &procedure, sizeof address);
+    return address;
+  }
+
+ private:
+  HMODULE handle_;
+};
+
+#else
 
 // Returns whether the library is in the process; RTLD_NOLOAD loads nothing, but a handle it
 // returns holds a reference that must be given back.
@@ -62,6 +133,8 @@ class OpenedLibrary {
   void* handle_;
 };
 
+#endif
+
 // Everything the registry answers, copied out of the library so that it outlives the unload.
 struct RegistryContent {
   std::map<w::LocaleString, w::LocaleList> priorityLists;
@@ -82,18 +155,14 @@ using NarrowOrdinalQuery = const int* (*)(const n::LocaleString&);
 // languages are found by asking for every code of two and three letters and then following the
 // priority lists, which reach the languages written like locales (zh_CN, zh_TW) as well.
 RegistryContent readRegistry(const OpenedLibrary& library) {
-  const auto isKnownLanguage = library.symbol<WideBoolQuery>(
-      "_ZN11quorvelw40015isKnownLanguageERKNSt7__cxx1112basic_stringIDsSt11char_"
-      "traitsIDsESaIDsEEE");
+  const auto isKnownLanguage =
+      library.symbol<WideBoolQuery>("_ZN11quorvelw40015isKnownLanguage" QUORVEL_WIDE_TAG_PARAMETER);
   const auto lookupPerLangPriorityList = library.symbol<WideListQuery>(
-      "_ZN11quorvelw40025lookupPerLangPriorityListERKNSt7__cxx1112basic_stringIDsSt11char_"
-      "traitsIDsESaIDsEEE");
+      "_ZN11quorvelw40025lookupPerLangPriorityList" QUORVEL_WIDE_TAG_PARAMETER);
   const auto lookupPriorityOrdinal = library.symbol<WideOrdinalQuery>(
-      "_ZN11quorvelw40021lookupPriorityOrdinalERKNSt7__cxx1112basic_stringIDsSt11char_"
-      "traitsIDsESaIDsEEE");
+      "_ZN11quorvelw40021lookupPriorityOrdinal" QUORVEL_WIDE_TAG_PARAMETER);
   const auto lookupLanguageForLocale = library.symbol<WideStringQuery>(
-      "_ZN11quorvelw40023lookupLanguageForLocaleERKNSt7__cxx1112basic_stringIDsSt11char_"
-      "traitsIDsESaIDsEEE");
+      "_ZN11quorvelw40023lookupLanguageForLocale" QUORVEL_WIDE_TAG_PARAMETER);
   const auto narrowLookupPriorityOrdinal = library.symbol<NarrowOrdinalQuery>(
       "_ZN10quorvel40021lookupPriorityOrdinalERKNSt7__cxx1112basic_stringIcSt11char_"
       "traitsIcESaIcEEE");
@@ -165,7 +234,7 @@ TEST(FrameReload, SecondLoadGivesTheSameRegistry) {
     ASSERT_TRUE(library.isOpen());
     first = readRegistry(library);
   }
-  ASSERT_FALSE(isMapped()) << "dlclose() left the library mapped, so nothing was unloaded";
+  ASSERT_FALSE(isMapped()) << "the library is still loaded, so nothing was unloaded";
 
   // The content read is the whole registry, not some part of it.
   EXPECT_EQ(first.priorityLists.size(), 75u);

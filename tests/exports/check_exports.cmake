@@ -1,26 +1,44 @@
-# Checks the dynamic symbol table of the shared library against its ABI: the defined dynamic
-# symbols must be exactly the mangled names listed in EXPECTED, each under the version node
-# QUORVEL_4_0, and their demangled forms must be the 15 operations and 2 constants of each
-# family. Anything else (an internal helper, a standard library instantiation) fails.
+# Checks the exported symbols of the shared library against its ABI: the defined exports must
+# be exactly the mangled names listed in EXPECTED, and their demangled forms must be the 15
+# operations and 2 constants of each family. Anything else (an internal helper, a standard
+# library instantiation) fails.
 #
-# cmake -DNM=<nm> -DLIBRARY=<.so> -DEXPECTED=<expected_symbols.txt> -P check_exports.cmake
+# An ELF library is read with nm from its dynamic symbol table, where each symbol must also
+# be under the version node QUORVEL_4_0:
+#   cmake -DNM=<nm> -DLIBRARY=<.so> -DEXPECTED=<expected_symbols.txt> -P check_exports.cmake
+# A DLL is read with objdump from its export table, and the section each export lies in gives
+# its type; c++filt demangles the names:
+#   cmake -DOBJDUMP=<objdump> -DCXXFILT=<c++filt> -DLIBRARY=<.dll>
+#     -DEXPECTED=<expected_dll_exports.txt> -P check_exports.cmake
 cmake_minimum_required(VERSION 3.25)
-foreach(var NM LIBRARY EXPECTED)
+if(DEFINED OBJDUMP)
+  set(format pe)
+  set(tools OBJDUMP CXXFILT)
+else()
+  set(format elf)
+  set(tools NM)
+endif()
+foreach(var ${tools} LIBRARY EXPECTED)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "check_exports.cmake needs -D${var}=...")
   endif()
 endforeach()
 
-# Reads `nm -D --defined-only [extra]` into a list of "type name" entries.
-function(read_dynamic_symbols out)
-  execute_process(COMMAND "${NM}" -D --defined-only ${ARGN} "${LIBRARY}"
-    OUTPUT_VARIABLE text ERROR_VARIABLE error RESULT_VARIABLE status)
+# Runs a tool and splits its output into lines.
+function(read_lines out)
+  execute_process(COMMAND ${ARGN} OUTPUT_VARIABLE text ERROR_VARIABLE error RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
-    message(FATAL_ERROR "${NM} failed on ${LIBRARY}: ${error}")
+    message(FATAL_ERROR "${ARGN} failed: ${error}")
   endif()
   # Demangled names hold ';' nowhere, but escape it anyway before turning lines into a list.
   string(REPLACE ";" "\\;" text "${text}")
   string(REPLACE "\n" ";" lines "${text}")
+  set(${out} "${lines}" PARENT_SCOPE)
+endfunction()
+
+# Reads `nm -D --defined-only [extra]` into a list of "type name" entries.
+function(read_dynamic_symbols out)
+  read_lines(lines "${NM}" -D --defined-only ${ARGN} "${LIBRARY}")
   set(entries)
   foreach(line IN LISTS lines)
     if(line MATCHES "^[0-9a-fA-F]* *([A-Za-z]) (.+)$")
@@ -30,13 +48,93 @@ function(read_dynamic_symbols out)
   set(${out} "${entries}" PARENT_SCOPE)
 endfunction()
 
+# Reads the DLL's export table into two lists of "type name" entries, mangled and demangled.
+# The type is nm's letter for the section the export's address lies in: T for code, D, B or R
+# for data; an export outside every section, such as a forwarder, gets "?".
+function(read_dll_exports mangled_out demangled_out)
+  read_lines(headers "${OBJDUMP}" -h "${LIBRARY}")
+  read_lines(lines "${OBJDUMP}" -p "${LIBRARY}")
+  set(section_names)
+  foreach(line IN LISTS headers)
+    # "  0 .text  00039d38  0000000382961000  ...": size and virtual address, in hex.
+    if(line MATCHES "^ *[0-9]+ ([^ ]+) +([0-9a-fA-F]+) +([0-9a-fA-F]+) ")
+      list(APPEND section_names "${CMAKE_MATCH_1}")
+      set(section_size_${CMAKE_MATCH_1} "${CMAKE_MATCH_2}")
+      set(section_address_${CMAKE_MATCH_1} "${CMAKE_MATCH_3}")
+    endif()
+  endforeach()
+  set(part "")
+  set(names)
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^ImageBase[ \t]+([0-9a-fA-F]+)$")
+      set(image_base "${CMAKE_MATCH_1}")
+    elseif(line MATCHES "^Export Address Table -- ")
+      set(part addresses)
+    elseif(line MATCHES "^\\[Ordinal/Name Pointer\\] Table")
+      set(part names)
+    elseif(line STREQUAL "")
+      set(part "")
+    elseif(part STREQUAL "addresses" AND line MATCHES "^[ \t]*\\[ *([0-9]+)\\].* ([0-9a-fA-F]+) Export RVA$")
+      set(export_rva_${CMAKE_MATCH_1} "${CMAKE_MATCH_2}")
+    elseif(part STREQUAL "names" AND line MATCHES "^[ \t]*\\[ *([0-9]+)\\] (.+)$")
+      list(APPEND names "${CMAKE_MATCH_2}")
+      set(export_index_${CMAKE_MATCH_2} "${CMAKE_MATCH_1}")
+    endif()
+  endforeach()
+  if(NOT DEFINED image_base)
+    message(FATAL_ERROR "${OBJDUMP} -p shows no ImageBase for ${LIBRARY}")
+  endif()
+
+  set(mangled)
+  set(types)
+  foreach(name IN LISTS names)
+    set(type "?")
+    set(rva "${export_rva_${export_index_${name}}}")
+    if(NOT rva STREQUAL "")
+      math(EXPR address "0x${image_base} + 0x${rva}")
+      foreach(section IN LISTS section_names)
+        math(EXPR begin "0x${section_address_${section}}")
+        math(EXPR end "0x${section_address_${section}} + 0x${section_size_${section}}")
+        if(address GREATER_EQUAL begin AND address LESS end)
+          if(section STREQUAL ".text")
+            set(type T)
+          elseif(section STREQUAL ".data")
+            set(type D)
+          elseif(section STREQUAL ".bss")
+            set(type B)
+          elseif(section STREQUAL ".rdata")
+            set(type R)
+          endif()
+        endif()
+      endforeach()
+    endif()
+    list(APPEND mangled "${type} ${name}")
+    list(APPEND types "${type}")
+  endforeach()
+
+  set(demangled)
+  if(names)
+    read_lines(pretty_names "${CXXFILT}" ${names})
+    list(FILTER pretty_names EXCLUDE REGEX "^$")
+    foreach(type pretty IN ZIP_LISTS types pretty_names)
+      list(APPEND demangled "${type} ${pretty}")
+    endforeach()
+  endif()
+  set(${mangled_out} "${mangled}" PARENT_SCOPE)
+  set(${demangled_out} "${demangled}" PARENT_SCOPE)
+endfunction()
+
 set(failures)
-read_dynamic_symbols(mangled)
-read_dynamic_symbols(demangled -C)
+if(format STREQUAL "pe")
+  read_dll_exports(mangled demangled)
+else()
+  read_dynamic_symbols(mangled)
+  read_dynamic_symbols(demangled -C)
+endif()
 list(LENGTH mangled count)
 list(LENGTH demangled demangled_count)
 if(NOT count EQUAL demangled_count)
-  message(FATAL_ERROR "nm listed ${count} symbols mangled but ${demangled_count} demangled")
+  message(FATAL_ERROR "${count} exports read mangled but ${demangled_count} demangled")
 endif()
 
 set(operations isKnownLocale isKnownLanguage lookupLanguageForLocale lookupPriorityOrdinal
@@ -54,14 +152,16 @@ foreach(i RANGE ${last})
   string(REGEX REPLACE "^. " "" name "${entry}")
   string(SUBSTRING "${entry}" 0 1 type)
   string(REGEX REPLACE "^. " "" pretty "${pretty}")
-  if(type STREQUAL "A" AND name STREQUAL "QUORVEL_4_0")
-    continue()  # the version node itself
+  if(format STREQUAL "elf")
+    if(type STREQUAL "A" AND name STREQUAL "QUORVEL_4_0")
+      continue()  # the version node itself
+    endif()
+    if(NOT name MATCHES "@@QUORVEL_4_0$")
+      list(APPEND failures "not under version QUORVEL_4_0: ${pretty}")
+    endif()
+    string(REGEX REPLACE "@.*$" "" name "${name}")
+    string(REGEX REPLACE "@.*$" "" pretty "${pretty}")
   endif()
-  if(NOT name MATCHES "@@QUORVEL_4_0$")
-    list(APPEND failures "not under version QUORVEL_4_0: ${pretty}")
-  endif()
-  string(REGEX REPLACE "@.*$" "" name "${name}")
-  string(REGEX REPLACE "@.*$" "" pretty "${pretty}")
   list(APPEND found "${name}")
 
   # The demangled form: a family's namespace, one of its names, and for an operation (type T)
