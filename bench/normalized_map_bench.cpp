@@ -129,6 +129,12 @@ void registerNormalizedMapBenchmarks() {
   addCase("getLocaleFromNormalizedLocales/map137", &w::getLocaleFromNormalizedLocales,
           &n::getLocaleFromNormalizedLocales, lookupRows(kRequests, map137()));
 
+  // The documented set queries: on the merge of A with B, and on A.
+  addCase("getLocalesFromNormalizedLocales/table", &w::getLocalesFromNormalizedLocales,
+          &n::getLocalesFromNormalizedLocales,
+          std::vector<std::tuple<n::LocaleSet, n::NormalizedLocaleMap>>{
+              {{"en_AU", "en_GB", "fr_CA", "ja_JP"}, n::combineNormalizedLocales(mapA(), mapB())},
+              {{"en_AU", "en_US", "ja_JP"}, mapA()}});
   for (const auto& [input, requested] : sets) {
     addCase("getLocalesFromNormalizedLocales/" + input + "-map4",
             &w::getLocalesFromNormalizedLocales, &n::getLocalesFromNormalizedLocales, requested,

@@ -31,10 +31,24 @@ std::shared_ptr<const FloorTables> makeFloorTables() {
   return tables;
 }
 
+using TagRows = std::vector<std::tuple<std::string>>;
+
 template <typename Fn>
-void addFloor(const std::string& name, const std::string& key, Fn fn) {
-  addLoop("F/" + name, fn, std::vector<std::tuple<w::LocaleString>>{toWide(key)});
+void addFloor(const std::string& name, const TagRows& keys, Fn fn) {
+  addLoop("F/" + name, fn, widenRows(keys));
 }
+
+// The documented examples of each query, hits and misses.
+const TagRows kIsKnownLocaleTable = {{"en_US"}, {"zh_CN"}, {"zh_TW"}, {"no_NO"}, {"en"},
+                                     {"zh"},    {"no"},    {"EN_US"}, {"en-US"}, {""}};
+const TagRows kIsKnownLanguageTable = {{"en"}, {"zh"},    {"zh_CN"}, {"zh_TW"}, {"no"},
+                                       {"nb"}, {"en_US"}, {"iw"},    {""}};
+const TagRows kLanguageForLocaleTable = {{"de_AT"}, {"zh_SG"}, {"zh_HK"}, {"zh_CN"},
+                                         {"no_NO"}, {"nb_NO"}, {"en"}};
+const TagRows kLocaleToLanguageTable = {{"en_GB"}, {"en"}, {"zh"}, {"zh_MO"},
+                                        {"no_NO"}, {"no"}, {"xx"}, {""}};
+const TagRows kPriorityOrdinalTable = {{"af"}, {"en_US"}, {"zh"}, {"iw"}, {"en-US"}};
+const TagRows kPriorityListTable = {{"no"}, {"pt"}, {"en_US"}, {""}};
 
 }  // namespace
 
@@ -55,26 +69,43 @@ void registerRegistryBenchmarks() {
            floor->languages.find(key) != floor->languages.end();
   };
 
+  addCase("isKnownLocale/table", &w::isKnownLocale, &n::isKnownLocale, kIsKnownLocaleTable);
+  addFloor("isKnownLocale/table", kIsKnownLocaleTable, findLocale);
+  addCase("isKnownLanguage/table", &w::isKnownLanguage, &n::isKnownLanguage, kIsKnownLanguageTable);
+  addFloor("isKnownLanguage/table", kIsKnownLanguageTable, findLanguage);
+  addCase("lookupLanguageForLocale/table", &w::lookupLanguageForLocale, &n::lookupLanguageForLocale,
+          kLanguageForLocaleTable);
+  addFloor("lookupLanguageForLocale/table", kLanguageForLocaleTable, findLocale);
+  addCase("localeToLanguage/table", &w::localeToLanguage, &n::localeToLanguage,
+          kLocaleToLanguageTable);
+  addFloor("localeToLanguage/table", kLocaleToLanguageTable, findLocaleThenLanguage);
+  addCase("lookupPriorityOrdinal/table", &w::lookupPriorityOrdinal, &n::lookupPriorityOrdinal,
+          kPriorityOrdinalTable);
+  addFloor("lookupPriorityOrdinal/table", kPriorityOrdinalTable, findOrdinal);
+  addCase("lookupPerLangPriorityList/table", &w::lookupPerLangPriorityList,
+          &n::lookupPerLangPriorityList, kPriorityListTable);
+  addFloor("lookupPerLangPriorityList/table", kPriorityListTable, findLanguage);
+
   for (const std::string key : {"en_US", "zh_TW", "xx_YY"}) {
     addCase("isKnownLocale/" + key, &w::isKnownLocale, &n::isKnownLocale, key);
-    addFloor("isKnownLocale/" + key, key, findLocale);
+    addFloor("isKnownLocale/" + key, {{key}}, findLocale);
     addCase("lookupLanguageForLocale/" + key, &w::lookupLanguageForLocale,
             &n::lookupLanguageForLocale, key);
-    addFloor("lookupLanguageForLocale/" + key, key, findLocale);
+    addFloor("lookupLanguageForLocale/" + key, {{key}}, findLocale);
     addCase("lookupPriorityOrdinal/" + key, &w::lookupPriorityOrdinal, &n::lookupPriorityOrdinal,
             key);
-    addFloor("lookupPriorityOrdinal/" + key, key, findOrdinal);
+    addFloor("lookupPriorityOrdinal/" + key, {{key}}, findOrdinal);
   }
   for (const std::string key : {"en", "zh_TW", "xx"}) {
     addCase("isKnownLanguage/" + key, &w::isKnownLanguage, &n::isKnownLanguage, key);
-    addFloor("isKnownLanguage/" + key, key, findLanguage);
+    addFloor("isKnownLanguage/" + key, {{key}}, findLanguage);
     addCase("lookupPerLangPriorityList/" + key, &w::lookupPerLangPriorityList,
             &n::lookupPerLangPriorityList, key);
-    addFloor("lookupPerLangPriorityList/" + key, key, findLanguage);
+    addFloor("lookupPerLangPriorityList/" + key, {{key}}, findLanguage);
   }
   for (const std::string key : {"en_US", "en", "xx_YY"}) {
     addCase("localeToLanguage/" + key, &w::localeToLanguage, &n::localeToLanguage, key);
-    addFloor("localeToLanguage/" + key, key, findLocaleThenLanguage);
+    addFloor("localeToLanguage/" + key, {{key}}, findLocaleThenLanguage);
   }
 }
 

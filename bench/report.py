@@ -21,7 +21,7 @@ def load_runs(path):
     """Returns (context, {run name: benchmark entry}) preferring the median aggregate."""
     with open(path, encoding="utf-8") as handle:
         data = json.load(handle)
-    singles, medians = {}, {}
+    singles, medians, cvs = {}, {}, {}
     for entry in data.get("benchmarks", []):
         if entry.get("error_occurred"):
             raise SystemExit(f"{path}: {entry['name']} failed: {entry.get('error_message')}")
@@ -29,9 +29,14 @@ def load_runs(path):
         if entry.get("run_type") == "aggregate":
             if entry.get("aggregate_name") == "median":
                 medians[name] = entry
+            elif entry.get("aggregate_name") == "cv":
+                cvs[name] = entry["cpu_time"]
         else:
             singles.setdefault(name, entry)
     singles.update(medians)
+    for name, cv in cvs.items():
+        if name in singles:
+            singles[name] = dict(singles[name], cv=cv)
     return data.get("context", {}), singles
 
 
@@ -83,6 +88,11 @@ class Report:
         entry = self.runs.get(name)
         return to_ns(entry) if entry else None
 
+    def spread(self, *names):
+        """The largest coefficient of variation among the repetitions of the named runs."""
+        cvs = [self.runs[n]["cv"] for n in names if n in self.runs and "cv" in self.runs[n]]
+        return f"{100 * max(cvs):.0f} %" if cvs else "–"
+
     def counter(self, name, key):
         entry = self.runs.get(name)
         return entry.get(key) if entry else None
@@ -132,8 +142,9 @@ class Report:
                 mark = f"≤ {limit} {verdict(ok)}"
                 self.goal(f"`{ours}` / `{peer}`", fmt_ratio(ratio), f"≤ {limit}", ok)
             rows.append((f"`{ours}`", f"`{peer}`", int(self.counter(ours, "rows") or 1),
-                         fmt_ns(ours_t), fmt_ns(peer_t), fmt_ratio(ratio), mark))
-        self.table(("ours", "ICU", "rows", "ours", "ICU", "ours/ICU", "goal"), rows)
+                         fmt_ns(ours_t), fmt_ns(peer_t), fmt_ratio(ratio),
+                         self.spread(ours, peer), mark))
+        self.table(("ours", "ICU", "rows", "ours", "ICU", "ours/ICU", "cv", "goal"), rows)
 
         allocs = self.counter("W/canonicalize/loose", "allocs")
         if allocs is not None:
@@ -157,8 +168,8 @@ class Report:
             ok = ratio <= 1.3
             self.goal(f"`{wide}` / `{name}`", fmt_ratio(ratio), "≤ 1.3", ok)
             rows.append((f"`{name[2:]}`", fmt_ns(wide_t), fmt_ns(floor_t), fmt_ratio(ratio),
-                         verdict(ok)))
-        self.table(("query/key", "wide", "floor", "wide/floor", "≤ 1.3"), rows)
+                         self.spread(wide, name), verdict(ok)))
+        self.table(("query/key", "wide", "floor", "wide/floor", "cv", "≤ 1.3"), rows)
 
     def narrow_section(self):
         self.out("## Both families and the bare conversion cost")
@@ -179,12 +190,13 @@ class Report:
             missed += not ok
             rows.append((f"`{case}`", int(self.counter("W/" + case, "rows") or 1), fmt_ns(wide_t),
                          fmt_ns(narrow_t), fmt_ns(conv_t), fmt_ratio(narrow_t / bound),
-                         verdict(ok), f"{self.counter('W/' + case, 'allocs'):g}",
+                         self.spread("W/" + case, "N/" + case, "C/" + case), verdict(ok),
+                         f"{self.counter('W/' + case, 'allocs'):g}",
                          f"{self.counter('N/' + case, 'allocs'):g}"))
         self.goal("every narrow operation: N ≤ W + 1.2 × C", f"{len(rows) - missed} of {len(rows)}",
                   "all", missed == 0)
-        self.table(("operation/input", "rows", "W", "N", "C", "N/(W+1.2C)", "goal", "W allocs",
-                    "N allocs"), rows)
+        self.table(("operation/input", "rows", "W", "N", "C", "N/(W+1.2C)", "cv", "goal",
+                    "W allocs", "N allocs"), rows)
 
     def scaling_section(self):
         self.out("## Scaling")
