@@ -1,4 +1,5 @@
-// Loading, unloading and loading the library again gives the same registry.
+// Loading, unloading and loading the library again gives the same registry, and a thousand
+// load cycles give the same answers and leave the heap as it was.
 //
 // This program does not link the library: it loads it (dlopen() or LoadLibraryW()), reaches the
 // operations under their mangled names (the ABI, as tests/exports/expected_symbols.txt and
@@ -6,6 +7,8 @@
 // the library would keep it loaded and unloading would do nothing.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
@@ -28,6 +31,22 @@
 #endif
 // The mangled code of the wide code unit, char16_t.
 #define QUORVEL_WIDE_UNIT "Ds"
+#endif
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define QUORVEL_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUORVEL_UNDER_ASAN 1
+#endif
+#endif
+#if !defined(_WIN32)
+// Defined by the sanitizer runtimes, whose allocators glibc's statistics do not see, when the
+// program is built with one.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
 #endif
 
 // The mangled parameter list of the wide operations that take one tag.
@@ -150,6 +169,11 @@ using WideListQuery = const w::LocaleList* (*)(const w::LocaleString&);
 using WideOrdinalQuery = const int* (*)(const w::LocaleString&);
 using WideStringQuery = w::LocaleString (*)(const w::LocaleString&);
 using NarrowOrdinalQuery = const int* (*)(const n::LocaleString&);
+using NarrowBoolQuery = bool (*)(const n::LocaleString&);
+using NarrowStringQuery = n::LocaleString (*)(const n::LocaleString&);
+using NarrowEntityFallback = n::LocaleString (*)(const n::LocaleString&, const n::LocaleList&,
+                                                 const n::LocaleSet&, const n::LocaleSet&);
+using NarrowNormalize = n::NormalizedLocaleMap (*)(const n::LocaleSet&, const n::LocaleList&);
 
 // Reads the whole registry through the exported queries. There is no way to list it, so the
 // languages are found by asking for every code of two and three letters and then following the
@@ -266,6 +290,136 @@ TEST(FrameReload, SecondLoadGivesTheSameRegistry) {
   EXPECT_TRUE(second.narrowSharesOrdinals);
   again.close();
   EXPECT_FALSE(isMapped());
+}
+
+// What a fresh load answers: whether en_US is known, asked of each family before anything else,
+// then answers that pass through canonicalization, fallback and normalization.
+struct FirstAnswers {
+  bool wideKnowsEnUs = false;
+  bool narrowKnowsEnUs = false;
+  int enUsOrdinal = -1;
+  n::LocaleString canonical;
+  n::LocaleString served;
+  n::NormalizedLocaleMap map;
+
+  bool operator==(const FirstAnswers& other) const {
+    return wideKnowsEnUs == other.wideKnowsEnUs && narrowKnowsEnUs == other.narrowKnowsEnUs &&
+           enUsOrdinal == other.enUsOrdinal && canonical == other.canonical &&
+           served == other.served && map == other.map;
+  }
+};
+
+FirstAnswers askFirst(const OpenedLibrary& library) {
+  const auto wideIsKnownLocale =
+      library.symbol<WideBoolQuery>("_ZN11quorvelw40013isKnownLocale" QUORVEL_WIDE_TAG_PARAMETER);
+  const auto isKnownLocale = library.symbol<NarrowBoolQuery>(
+      "_ZN10quorvel40013isKnownLocaleERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE");
+  const auto lookupPriorityOrdinal = library.symbol<NarrowOrdinalQuery>(
+      "_ZN10quorvel40021lookupPriorityOrdinalERKNSt7__cxx1112basic_stringIcSt11char_"
+      "traitsIcESaIcEEE");
+  const auto canonicalize = library.symbol<NarrowStringQuery>(
+      "_ZN10quorvel40012canonicalizeERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE");
+  const auto getFallbackForEntity = library.symbol<NarrowEntityFallback>(
+      "_ZN10quorvel40020getFallbackForEntityERKNSt7__cxx1112basic_stringIcSt11char_"
+      "traitsIcESaIcEEERKNS0_4listIS5_SaIS5_EEERKSt3setIS5_St4lessIS5_ES9_ESI_");
+  const auto normalizeLocales = library.symbol<NarrowNormalize>(
+      "_ZN10quorvel40016normalizeLocalesERKSt3setINSt7__cxx1112basic_stringIcSt11char_"
+      "traitsIcESaIcEEESt4lessIS6_ESaIS6_EERKNS1_4listIS6_S9_EE");
+  FirstAnswers answers;
+  if (!wideIsKnownLocale || !isKnownLocale || !lookupPriorityOrdinal || !canonicalize ||
+      !getFallbackForEntity || !normalizeLocales) {
+    return answers;
+  }
+  answers.wideKnowsEnUs = wideIsKnownLocale(wide("en_US"));
+  answers.narrowKnowsEnUs = isKnownLocale("en_US");
+  const int* ordinal = lookupPriorityOrdinal("en_US");
+  answers.enUsOrdinal = ordinal ? *ordinal : -1;
+  answers.canonical = canonicalize("EN-nz");
+  const n::LocaleSet available = {"de_DE", "en_GB", "en_US", "fr_FR"};
+  const n::LocaleList preferences = {"fr_FR"};
+  answers.served = getFallbackForEntity(answers.canonical, preferences, available, available);
+  answers.map = normalizeLocales(available, preferences);
+  return answers;
+}
+
+// Returns the bytes the heap holds now, or -1 where the figure cannot tell a leak.
+long long liveHeapBytes() {
+#if defined(QUORVEL_UNDER_ASAN)
+  // AddressSanitizer's __cxa_atexit registers a handler of its own with the program for every
+  // destructor a load registers, and those stay until exit, so the heap grows with every cycle
+  // whatever the library does. LeakSanitizer finds that build's leaks at exit instead: what an
+  // unload failed to free is unreachable once the library's memory is gone.
+  return -1;
+#endif
+#if !defined(_WIN32)
+  if (&__sanitizer_get_current_allocated_bytes != nullptr) {
+    return static_cast<long long>(__sanitizer_get_current_allocated_bytes());
+  }
+#endif
+#if defined(__GLIBC__)
+  const struct mallinfo2 info = mallinfo2();
+  return static_cast<long long>(info.uordblks + info.hblkhd);
+#else
+  return -1;
+#endif
+}
+
+TEST(FrameReload, ThousandLoadCyclesGiveTheSameAnswersAndKeepTheHeap) {
+  constexpr int kCycles = 1000;
+  // The loader's own first-time allocations are made by then.
+  constexpr int kWarmUpCycles = 10;
+  // Less than one small string per cycle over the cycles after the warm-up.
+  constexpr long long kMostHeapGrowth = 8 * (kCycles - kWarmUpCycles);
+
+  FirstAnswers first;
+  RegistryContent firstRegistry;
+  long long heapAfterWarmUp = -1;
+  int differing = 0;
+  for (int cycle = 0; cycle < kCycles; ++cycle) {
+    {
+      OpenedLibrary library;
+      ASSERT_TRUE(library.isOpen()) << "cycle " << cycle;
+      const FirstAnswers answers = askFirst(library);
+      if (cycle == 0) {
+        first = answers;
+        firstRegistry = readRegistry(library);
+      } else if (!(answers == first) && ++differing <= 5) {
+        ADD_FAILURE() << "cycle " << cycle << " answers unlike the first load";
+      }
+      if (cycle == kCycles - 1) {
+        const RegistryContent lastRegistry = readRegistry(library);
+        EXPECT_TRUE(lastRegistry.priorityLists == firstRegistry.priorityLists);
+        EXPECT_TRUE(lastRegistry.ordinals == firstRegistry.ordinals);
+        EXPECT_TRUE(lastRegistry.languages == firstRegistry.languages);
+      }
+    }
+    ASSERT_FALSE(isMapped()) << "cycle " << cycle << " left the library loaded";
+    if (cycle == kWarmUpCycles - 1) heapAfterWarmUp = liveHeapBytes();
+  }
+  EXPECT_EQ(differing, 0) << "cycles whose answers differ from the first load's";
+
+  // The first load's answers are the right ones, so the same answers are right every time.
+  EXPECT_TRUE(first.wideKnowsEnUs);
+  EXPECT_TRUE(first.narrowKnowsEnUs);
+  EXPECT_EQ(first.enUsOrdinal, 46);
+  EXPECT_EQ(first.canonical, "en_NZ");
+  EXPECT_EQ(first.served, "en_US");
+  EXPECT_EQ(
+      first.map,
+      (n::NormalizedLocaleMap{
+          {"DEFAULT", {"fr_FR"}}, {"de", {"de_DE"}}, {"en", {"en_US"}}, {"en_GB", {"en_GB"}}}));
+  EXPECT_EQ(firstRegistry.ordinals.size(), 210u);
+
+  const long long heapAtEnd = liveHeapBytes();
+  if (heapAtEnd >= 0) {
+    EXPECT_LE(heapAtEnd - heapAfterWarmUp, kMostHeapGrowth)
+        << "the heap grew from " << heapAfterWarmUp << " to " << heapAtEnd << " bytes over "
+        << kCycles - kWarmUpCycles << " load cycles";
+    std::printf("%d load cycles; live heap after cycle %d: %lld bytes, at the end: %lld bytes\n",
+                kCycles, kWarmUpCycles, heapAfterWarmUp, heapAtEnd);
+  } else {
+    std::printf("%d load cycles; live heap not measured in this build\n", kCycles);
+  }
 }
 
 }  // namespace
