@@ -14,7 +14,7 @@ using TagRows = std::vector<std::tuple<std::string>>;
 const TagRows kTable = {{"en_US"}, {"EN-us"},      {"en_US.UTF-8"}, {"  de ch"}, {"kok-in"}, {"de"},
                         {"de_XX"}, {"sr_Latn_CS"}, {"iw_IL"},       {"in-id"},   {"IN"},     {"ji"},
                         {"xx_US"}, {"US"},         {"12"},          {""}};
-// Loosely written tags that have a registry form, the Overview's request among them.
+// Loosely written tags that have a registry form, the README example's request among them.
 const TagRows kLoose = {{"EN-us"}, {"EN-nz"},      {"en_US.UTF-8"}, {"  de ch"}, {"kok-in"},
                         {"de_XX"}, {"sr_Latn_CS"}, {"iw_IL"},       {"in-id"},   {"IN"}};
 

@@ -112,9 +112,9 @@ void registerFallbackBenchmarks() {
           kDominanceTable);
   addEntity("table", entityTable());
 
-  const n::LocaleList preferences = overviewPreferences();
+  const n::LocaleList preferences = examplePreferences();
   const std::vector<std::pair<std::string, n::LocaleSet>> sets = {
-      {"set4", overviewAvailable()},
+      {"set4", exampleAvailable()},
       {"set20", registeredLocales(20)},
       {"set137", registeredLocales(137)}};
   for (const auto& [input, available] : sets) {
@@ -125,9 +125,9 @@ void registerFallbackBenchmarks() {
     addCase("getFallbackByDominance/" + input, &w::getFallbackByDominance,
             &n::getFallbackByDominance, available);
   }
-  // The Overview's request on its entity, then several requests on larger entities.
-  addEntity("overview", requestRows({"en_NZ"}, overviewAvailable(), preferences));
-  addBestMatch("overview", overviewAvailable(), {"en_NZ"});
+  // The README example's request on its entity, then several requests on larger entities.
+  addEntity("example", requestRows({"en_NZ"}, exampleAvailable(), preferences));
+  addBestMatch("example", exampleAvailable(), {"en_NZ"});
   for (std::size_t size : {20, 137}) {
     const std::string input = "set" + std::to_string(size);
     addEntity(input, requestRows(kRequests, registeredLocales(size), preferences));

@@ -73,7 +73,7 @@ n::LocaleSet unregisteredTags(std::size_t count) {
 
 n::LocaleSet registeredLocales(std::size_t count) {
   const std::vector<std::string>& all = registryTags().locales;
-  n::LocaleSet tags = overviewAvailable();
+  n::LocaleSet tags = exampleAvailable();
   count = std::min(count, all.size());
   for (std::size_t i = 0; tags.size() < count; ++i) {
     tags.insert(all[(i * all.size()) / count % all.size()]);
@@ -89,7 +89,7 @@ n::NormalizedLocaleMap selfAnsweringMap(const n::LocaleSet& keys) {
   return map;
 }
 
-n::LocaleSet overviewAvailable() { return {"de_DE", "en_GB", "en_US", "fr_FR"}; }
-n::LocaleList overviewPreferences() { return {"fr_FR"}; }
+n::LocaleSet exampleAvailable() { return {"de_DE", "en_GB", "en_US", "fr_FR"}; }
+n::LocaleList examplePreferences() { return {"fr_FR"}; }
 
 }  // namespace bench

@@ -25,16 +25,16 @@ const RegistryTags& registryTags();
 // language, nor their language part. Each fits a wide string's small buffer.
 n::LocaleSet unregisteredTags(std::size_t count);
 
-// `count` registered locales spread evenly over the registry, always holding the Overview's four.
+// `count` registered locales spread evenly over the registry, always holding the example's four.
 n::LocaleSet registeredLocales(std::size_t count);
 
 // A map of `count` keys besides DEFAULT, each answering with itself: the shape of a merged table
 // that grew past what one entity's normalization gives.
 n::NormalizedLocaleMap selfAnsweringMap(const n::LocaleSet& keys);
 
-// The Overview's entity: { de_DE, en_GB, en_US, fr_FR } with the preference fr_FR.
-n::LocaleSet overviewAvailable();
-n::LocaleList overviewPreferences();
+// The README's example entity: { de_DE, en_GB, en_US, fr_FR } with the preference fr_FR.
+n::LocaleSet exampleAvailable();
+n::LocaleList examplePreferences();
 
 }  // namespace bench
 

@@ -22,7 +22,7 @@ const NormalizeRows kNormalizeTable = {{{"de_DE", "en_GB", "en_US", "fr_FR"}, {"
                                        {{"xx_YY"}, {"xx_YY"}}};
 
 // The worked examples' maps A and B.
-n::NormalizedLocaleMap mapA() { return n::normalizeLocales(overviewAvailable(), {"fr_FR"}); }
+n::NormalizedLocaleMap mapA() { return n::normalizeLocales(exampleAvailable(), {"fr_FR"}); }
 n::NormalizedLocaleMap mapB() {
   return n::normalizeLocales({"en_US", "fr_CA", "fr_FR"}, {"fr_FR"});
 }
@@ -103,10 +103,10 @@ void addChain(std::size_t length) {
 }  // namespace
 
 void registerNormalizedMapBenchmarks() {
-  const n::LocaleList preferences = overviewPreferences();
+  const n::LocaleList preferences = examplePreferences();
   addCase("normalizeLocales/table", &w::normalizeLocales, &n::normalizeLocales, kNormalizeTable);
   const std::vector<std::pair<std::string, n::LocaleSet>> sets = {
-      {"overview", overviewAvailable()},
+      {"example", exampleAvailable()},
       {"set20", registeredLocales(20)},
       {"set137", registeredLocales(137)}};
   for (const auto& [input, available] : sets) {
@@ -118,10 +118,10 @@ void registerNormalizedMapBenchmarks() {
   addCase("getLocaleFromNormalizedLocales/table", &w::getLocaleFromNormalizedLocales,
           &n::getLocaleFromNormalizedLocales,
           lookupRows({"en_GB", "en_AU", "en_US", "de", "fr_CA", "ja_JP", "DEFAULT"}, mapA()));
-  addCase("getLocaleFromNormalizedLocales/overview", &w::getLocaleFromNormalizedLocales,
+  addCase("getLocaleFromNormalizedLocales/example", &w::getLocaleFromNormalizedLocales,
           &n::getLocaleFromNormalizedLocales, lookupRows({"en_NZ"}, mapA()));
   for (const auto& [input, available] : sets) {
-    if (input == "overview") continue;
+    if (input == "example") continue;
     addCase("getLocaleFromNormalizedLocales/" + input, &w::getLocaleFromNormalizedLocales,
             &n::getLocaleFromNormalizedLocales,
             lookupRows(kRequests, n::normalizeLocales(available, preferences)));

@@ -1,5 +1,5 @@
 // Registration helpers: one benchmark runs a function over a fixed table of argument rows, so
-// that a row of the spec-style example tables and a single representative call share one shape.
+// that a row of a documented example table and a single representative call share one shape.
 #ifndef QUORVEL_BENCH_REGISTRATION_H
 #define QUORVEL_BENCH_REGISTRATION_H
 

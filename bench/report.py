@@ -125,7 +125,7 @@ class Report:
             pairs.append((f"W/canonicalize/{inp}", f"ICU/uloc_canonicalize/{inp}",
                           0.4 if inp == "loose" else None))
             pairs.append((f"W/canonicalize/{inp}", f"ICU/createCanonical/{inp}", None))
-        for inp in ("overview", "set20", "set137"):
+        for inp in ("example", "set20", "set137"):
             pairs.append((f"W/getFallbackForEntity/{inp}/same", f"ICU/getBestMatch/{inp}", 0.3))
             pairs.append((f"W/getLocaleFromNormalizedLocales/{inp}", f"ICU/getBestMatch/{inp}",
                           0.2))
