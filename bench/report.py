@@ -193,8 +193,9 @@ class Report:
                          self.spread("W/" + case, "N/" + case, "C/" + case), verdict(ok),
                          f"{self.counter('W/' + case, 'allocs'):g}",
                          f"{self.counter('N/' + case, 'allocs'):g}"))
-        self.goal("every narrow operation: N ≤ W + 1.2 × C", f"{len(rows) - missed} of {len(rows)}",
-                  "all", missed == 0)
+        if rows:
+            self.goal("every narrow operation: N ≤ W + 1.2 × C",
+                      f"{len(rows) - missed} of {len(rows)}", "all", missed == 0)
         self.table(("operation/input", "rows", "W", "N", "C", "N/(W+1.2C)", "cv", "goal",
                     "W allocs", "N allocs"), rows)
 
