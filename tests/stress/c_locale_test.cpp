@@ -10,6 +10,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <cwctype>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,9 @@ const LocaleRow kLocales[] = {
     {"de_DE.ISO-8859-1",
      [] { return std::isalpha(opaque(0xE9)) != 0 && std::toupper(opaque(0xE9)) == 0xC9; }},
 };
+
+// Names the row in test names and messages.
+void PrintTo(const LocaleRow& row, std::ostream* out) { *out << row.name; }
 
 class CLocale : public ::testing::TestWithParam<LocaleRow> {};
 
