@@ -1,18 +1,13 @@
 // The three selection rules: within a language, by locale, and by dominance.
 #include <cstdint>
 
-#include "quorvelw400.h"
+#include "../registry/tables.h"
 
 namespace quorvelw400 {
 
 LocaleString getFallbackWithinLanguage(const LocaleString& language, const LocaleSet& available) {
-  if (available.count(language) != 0) return language;
-  const LocaleList* priorities = lookupPerLangPriorityList(language);
-  if (priorities == nullptr) return LocaleString();
-  for (const LocaleString& tag : *priorities) {
-    if (available.count(tag) != 0) return tag;
-  }
-  return LocaleString();
+  const LocaleString* chosen = detail::findWithinLanguage(language, available);
+  return chosen ? *chosen : LocaleString();
 }
 
 LocaleString getFallbackByLocale(const LocaleString& locale, const LocaleSet& available) {

@@ -1,6 +1,6 @@
 // The three registry tables. They are filled once while the library loads and are only read
-// afterwards; nothing outside src/registry/ touches them except the narrow family's in-place
-// lookups, which go through the accessors below.
+// afterwards. Code outside src/registry/ (the narrow family, the fallback rules, normalization)
+// reads them only through the lookups below, which the exported queries are made of.
 #ifndef QUORVEL_SRC_REGISTRY_TABLES_H
 #define QUORVEL_SRC_REGISTRY_TABLES_H
 
@@ -43,6 +43,22 @@ inline const LocaleList* findPriorityList(const LocaleString& language) {
 inline const int* findPriorityOrdinal(const LocaleString& tag) {
   auto it = priorityOrdinals.find(tag);
   return it == priorityOrdinals.end() ? nullptr : &it->second;
+}
+
+// The chosen locale of a language within an available set: the language tag itself when it is
+// available, else the first available tag of the language's priority list. Points into
+// `available`; null when the set holds none of them.
+inline const LocaleString* findWithinLanguage(const LocaleString& language,
+                                              const LocaleSet& available) {
+  auto it = available.find(language);
+  if (it != available.end()) return &*it;
+  if (const LocaleList* priorities = findPriorityList(language)) {
+    for (const LocaleString& tag : *priorities) {
+      it = available.find(tag);
+      if (it != available.end()) return &*it;
+    }
+  }
+  return nullptr;
 }
 
 }  // namespace detail
