@@ -14,7 +14,12 @@ foreach(var MODE SOURCE_DIR BINARY_DIR WORK_DIR PREFIX CXX_COMPILER GENERATOR VE
     message(FATAL_ERROR "run_consumer.cmake needs -D${var}=...")
   endif()
 endforeach()
-if(NOT CONFIG)
+# The library's own build may have no build type; its install then has to be asked for without
+# one, or the per-configuration part of the CMake package is left out. Consumers build Release.
+if(CONFIG)
+  set(install_config --config "${CONFIG}")
+else()
+  set(install_config)
   set(CONFIG Release)
 endif()
 set(here "${CMAKE_CURRENT_LIST_DIR}")
@@ -48,7 +53,7 @@ endfunction()
 
 if(MODE STREQUAL "install")
   file(REMOVE_RECURSE "${PREFIX}")
-  run("${CMAKE_COMMAND}" --install "${BINARY_DIR}" --prefix "${PREFIX}" --config "${CONFIG}")
+  run("${CMAKE_COMMAND}" --install "${BINARY_DIR}" --prefix "${PREFIX}" ${install_config})
   foreach(file
       include/quorvelw400.h include/quorvel400.h include/quorvel_export.h
       lib/libquorvel-4-0.so lib/libquorvel-4-0.so.${SOVERSION} lib/libquorvel-4-0.so.${VERSION}
