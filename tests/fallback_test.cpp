@@ -16,6 +16,20 @@ TYPED_TEST_SUITE(FallbackTest, quorvel_test::BothFamilies, quorvel_test::FamilyN
 
 enum class Rule { WithinLanguage, ByLocale, ByDominance };
 
+template <typename F>
+typename F::String applyRule(Rule rule, const typename F::String& tag,
+                             const typename F::Set& available) {
+  switch (rule) {
+    case Rule::WithinLanguage:
+      return F::getFallbackWithinLanguage(tag, available);
+    case Rule::ByLocale:
+      return F::getFallbackByLocale(tag, available);
+    case Rule::ByDominance:
+      break;
+  }
+  return F::getFallbackByDominance(available);
+}
+
 struct SelectionRow {
   const char* name;
   Rule rule;
@@ -75,19 +89,7 @@ TYPED_TEST(FallbackTest, SelectionRules) {
     SCOPED_TRACE(row.name);
     const typename F::String tag = F::text(row.tag);
     const typename F::Set available = F::set(row.available);
-    typename F::String result;
-    switch (row.rule) {
-      case Rule::WithinLanguage:
-        result = F::getFallbackWithinLanguage(tag, available);
-        break;
-      case Rule::ByLocale:
-        result = F::getFallbackByLocale(tag, available);
-        break;
-      case Rule::ByDominance:
-        result = F::getFallbackByDominance(available);
-        break;
-    }
-    EXPECT_EQ(result, F::text(row.expected));
+    EXPECT_EQ(applyRule<F>(row.rule, tag, available), F::text(row.expected));
     EXPECT_EQ(available, F::set(row.available)) << "the set changed";
   }
 }
@@ -278,19 +280,7 @@ TYPED_TEST(FallbackTest, TagsWithNulAndNonAsciiUnits) {
     SCOPED_TRACE(row.name);
     const typename F::Set available = F::set(row.available);
     const typename F::String tag = F::text(row.tag);
-    typename F::String result;
-    switch (row.rule) {
-      case Rule::WithinLanguage:
-        result = F::getFallbackWithinLanguage(tag, available);
-        break;
-      case Rule::ByLocale:
-        result = F::getFallbackByLocale(tag, available);
-        break;
-      case Rule::ByDominance:
-        result = F::getFallbackByDominance(available);
-        break;
-    }
-    EXPECT_EQ(result, F::text(row.expected));
+    EXPECT_EQ(applyRule<F>(row.rule, tag, available), F::text(row.expected));
     EXPECT_EQ(tag, F::text(row.tag)) << "the tag changed";
     EXPECT_EQ(available, F::set(row.available)) << "the set changed";
   }
