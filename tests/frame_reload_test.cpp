@@ -19,6 +19,8 @@
 #if defined(_WIN32)
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
+
+#include "windows/beside_program.h"
 #ifndef QUORVEL_LIBRARY_NAME
 #error "QUORVEL_LIBRARY_NAME must name the DLL, which lies beside this program"
 #endif
@@ -66,14 +68,7 @@ w::LocaleString wide(const std::string& ascii) {
 #if defined(_WIN32)
 
 // The DLL is found beside this program, as the loader itself would find it.
-std::wstring libraryPath() {
-  wchar_t buffer[MAX_PATH];
-  const DWORD length = GetModuleFileNameW(nullptr, buffer, MAX_PATH);
-  std::wstring path(buffer, length > 0 && length < MAX_PATH ? length : 0);
-  path.erase(path.find_last_of(L"\\/") + 1);
-  const std::string name = QUORVEL_LIBRARY_NAME;
-  return path + std::wstring(name.begin(), name.end());
-}
+std::wstring libraryPath() { return quorvel_test::besideThisProgram(QUORVEL_LIBRARY_NAME); }
 
 // Returns whether the DLL is in the process; GetModuleHandleW() takes no reference.
 bool isMapped() { return GetModuleHandleW(libraryPath().c_str()) != nullptr; }

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "beside_program.h"
 #include "entry_point_probe.h"
 
 #ifndef QUORVEL_PROBE_NAME
@@ -21,14 +22,7 @@
 namespace {
 
 // The probe is found beside this program, as the loader itself would find it.
-std::wstring probePath() {
-  wchar_t buffer[MAX_PATH];
-  const DWORD length = GetModuleFileNameW(nullptr, buffer, MAX_PATH);
-  std::wstring path(buffer, length > 0 && length < MAX_PATH ? length : 0);
-  path.erase(path.find_last_of(L"\\/") + 1);
-  const std::string name = QUORVEL_PROBE_NAME;
-  return path + std::wstring(name.begin(), name.end());
-}
+std::wstring probePath() { return quorvel_test::besideThisProgram(QUORVEL_PROBE_NAME); }
 
 template <typename T>
 T probeFunction(HMODULE probe, const char* name) {
