@@ -2,15 +2,62 @@
 
 #include <iterator>
 
+#include "diagnostics.h"
+#include "tag_input.h"
+
 namespace quorvel_tool {
 namespace {
 
 namespace q = quorvel400;
 
 // Fills in how getFallbackByLocale reached `answer` for `tag`: the tag itself, or its language.
-void describeMatch(const q::LocaleString& tag, Decision& decision) {
-  decision.exactPreference = decision.answer == tag;
-  if (decision.answer != tag) decision.language = q::localeToLanguage(tag);
+void describeMatch(const wide::LocaleString& tag, const wide::LocaleString& answer,
+                   Decision& decision) {
+  decision.answer = toNarrow(answer);
+  decision.exactPreference = answer == tag;
+  if (answer != tag) decision.language = toNarrow(wide::localeToLanguage(tag));
+}
+
+// The decision once neither the request nor a preference resolves, or for the request SOURCE.
+Decision sourceOrDominance(const wide::LocaleSet& available) {
+  Decision decision;
+  if (available.count(wide::SOURCE) != 0) {
+    decision.answer = q::SOURCE;
+    decision.rule = Rule::kSource;
+    return decision;
+  }
+  decision.answer = toNarrow(wide::getFallbackByDominance(available));
+  decision.rule = decision.answer.empty() ? Rule::kNone : Rule::kDominance;
+  return decision;
+}
+
+Decision firstPreferenceOr(const Decision& otherwise, const wide::LocaleList& preferences,
+                           const wide::LocaleSet& available) {
+  std::size_t number = 0;
+  for (const auto& preference : preferences) {
+    ++number;
+    const wide::LocaleString answer = wide::getFallbackByLocale(preference, available);
+    if (!answer.empty()) {
+      Decision decision;
+      decision.rule = Rule::kPreference;
+      decision.preference = number;
+      decision.preferenceTag = toNarrow(preference);
+      describeMatch(preference, answer, decision);
+      return decision;
+    }
+  }
+  return otherwise;
+}
+
+void checkAgainstLibrary(const Decision& decision, const wide::LocaleString& request,
+                         const wide::LocaleList& preferences, const wide::LocaleSet& available) {
+  const std::string answer =
+      toNarrow(wide::getFallbackForEntity(request, preferences, available, available));
+  if (decision.answer != answer) {
+    throw InternalCheckFailed("internal check failed: re-applying the fallback rules gives " +
+                              quoted(decision.answer) + " where the library answers " +
+                              quoted(answer));
+  }
 }
 
 std::string throughLanguage(const Decision& decision) {
@@ -27,37 +74,28 @@ std::string nothingEarlier(const q::LocaleString& request) {
 
 }  // namespace
 
+Resolver::Resolver(const wide::LocaleList& preferences, const wide::LocaleSet& available)
+    : available_(available), afterSource_(sourceOrDominance(available)) {
+  afterRequest_ = firstPreferenceOr(afterSource_, preferences, available);
+  checkAgainstLibrary(afterRequest_, wide::LocaleString(), preferences, available);
+  checkAgainstLibrary(afterSource_, wide::SOURCE, preferences, available);
+}
+
+Decision Resolver::decide(const wide::LocaleString& request) const {
+  if (request == wide::SOURCE) return afterSource_;
+  const wide::LocaleString answer = wide::getFallbackByLocale(request, available_);
+  if (answer.empty()) return afterRequest_;
+  Decision decision;
+  describeMatch(request, answer, decision);
+  decision.rule = decision.exactPreference ? Rule::kExact : Rule::kLanguage;
+  decision.exactPreference = false;
+  return decision;
+}
+
 Decision decide(const q::LocaleString& request, const q::LocaleList& preferences,
                 const q::LocaleSet& available) {
-  Decision decision;
-  if (request != q::SOURCE) {
-    decision.answer = q::getFallbackByLocale(request, available);
-    if (!decision.answer.empty()) {
-      describeMatch(request, decision);
-      decision.rule = decision.exactPreference ? Rule::kExact : Rule::kLanguage;
-      decision.exactPreference = false;
-      return decision;
-    }
-    std::size_t number = 0;
-    for (const auto& preference : preferences) {
-      ++number;
-      decision.answer = q::getFallbackByLocale(preference, available);
-      if (!decision.answer.empty()) {
-        decision.rule = Rule::kPreference;
-        decision.preference = number;
-        describeMatch(preference, decision);
-        return decision;
-      }
-    }
-  }
-  if (available.count(q::SOURCE) != 0) {
-    decision.answer = q::SOURCE;
-    decision.rule = Rule::kSource;
-    return decision;
-  }
-  decision.answer = q::getFallbackByDominance(available);
-  decision.rule = decision.answer.empty() ? Rule::kNone : Rule::kDominance;
-  return decision;
+  const wide::LocaleSet wideAvailable = toWide(available);
+  return Resolver(toWide(preferences), wideAvailable).decide(toWide(request));
 }
 
 const char* ruleName(Rule rule) {
@@ -78,18 +116,15 @@ const char* ruleName(Rule rule) {
   return "none";
 }
 
-std::string explanation(const Decision& decision, const q::LocaleString& request,
-                        const q::LocaleList& preferences) {
+std::string explanation(const Decision& decision, const q::LocaleString& request) {
   switch (decision.rule) {
     case Rule::kExact:
       return "the request " + request + " is available";
     case Rule::kLanguage:
       return "the request " + request + " is not available; " + throughLanguage(decision);
     case Rule::kPreference: {
-      auto preference = preferences.begin();
-      std::advance(preference, decision.preference - 1);
       const std::string head = "preference " + std::to_string(decision.preference) + " (" +
-                               *preference + ")" +
+                               decision.preferenceTag + ")" +
                                (request.empty() ? ", there being no request" : "") + ": ";
       if (decision.exactPreference) return head + "it is available";
       return head + throughLanguage(decision);
@@ -107,6 +142,17 @@ std::string explanation(const Decision& decision, const q::LocaleString& request
   }
   return nothingEarlier(request) +
          "neither is SOURCE available nor has any available tag a priority ordinal";
+}
+
+std::string explanation(const Decision& decision, const q::LocaleString& request,
+                        const q::LocaleList& preferences) {
+  if (decision.rule != Rule::kPreference || decision.preference == 0 ||
+      decision.preference > preferences.size()) {
+    return explanation(decision, request);
+  }
+  Decision named = decision;
+  named.preferenceTag = *std::next(preferences.begin(), decision.preference - 1);
+  return explanation(named, request);
 }
 
 }  // namespace quorvel_tool

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "quorvel400.h"
+#include "width.h"
 
 namespace quorvel_tool {
 
@@ -26,6 +27,27 @@ struct Decision {
   // For kPreference: its number, counted from 1, and whether it was available itself.
   std::size_t preference = 0;
   bool exactPreference = false;
+  // For kPreference: the preference itself, in registry form.
+  std::string preferenceTag;
+};
+
+// The rules of getFallbackForEntity for one entity, applied to many requests at the cost of
+// one lookup each: what follows a request that does not resolve (the first preference that
+// does, SOURCE, dominance) is the same for every request, so it is found once, and checked
+// once against the library's own getFallbackForEntity.
+class Resolver {
+ public:
+  // `available` must outlive the resolver. Throws InternalCheckFailed when the rules as
+  // re-applied here and the library disagree.
+  Resolver(const wide::LocaleList& preferences, const wide::LocaleSet& available);
+
+  // Returns the decision for a request in registry form (empty for no request).
+  Decision decide(const wide::LocaleString& request) const;
+
+ private:
+  const wide::LocaleSet& available_;
+  Decision afterRequest_;  // for a request that does not resolve
+  Decision afterSource_;   // for the request SOURCE, which skips the preferences
 };
 
 // Returns the decision for one request, taking the rules in the order of getFallbackForEntity
@@ -39,6 +61,8 @@ Decision decide(const quorvel400::LocaleString& request, const quorvel400::Local
 const char* ruleName(Rule rule);
 
 // Returns one line of prose on why the decision's answer was chosen for `request`.
+std::string explanation(const Decision& decision, const quorvel400::LocaleString& request);
+// The same, for a decision whose preference is to be named from `preferences`.
 std::string explanation(const Decision& decision, const quorvel400::LocaleString& request,
                         const quorvel400::LocaleList& preferences);
 
