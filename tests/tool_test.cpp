@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "accept_language.h"
+#include "entity.h"
+#include "negotiation.h"
 #include "quorvel400.h"
 #include "resolution.h"
 #include "tag_input.h"
@@ -169,6 +171,236 @@ TEST(AcceptLanguageTest, RanksByWeightDroppingZero) {
     Tags ranked;
     for (const auto& range : tool::rankedRanges(ranges)) ranked.push_back(range.range);
     EXPECT_EQ(ranked, row.expected);
+  }
+}
+
+// ---- negotiation ------------------------------------------------------------------------------
+
+TEST(NegotiationTest, ReadsScriptsAndIgnoresExtensions) {
+  const struct {
+    const char* range;
+    const char* form;
+  } rows[] = {
+      {"zh-Hant-TW", "zh_TW"},
+      {"ZH-hant-tw", "zh_TW"},
+      {"sr-Latn-BA", "sr_BA"},
+      {"pt-Latn-PT", "pt_PT"},
+      {"zh-Hant", "zh_TW"},
+      {"zh-Hans", "zh_CN"},
+      {"zh-Hans-HK", "zh_HK"},
+      {"sr-Latn", "sr"},
+      {"en-US-u-ca-gregory", "en_US"},
+      {"de-x-private", "de"},
+      {"en-GB-x-a-b", "en_GB"},
+      {"x-private", ""},
+      {"i-klingon", ""},
+      {"*", ""},
+      {"EN-nz", "en_NZ"},
+      {"zh", "zh"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.range);
+    EXPECT_EQ(tool::registryFormOfRange(row.range), row.form);
+  }
+}
+
+struct NegotiationRow {
+  const char* name;
+  std::string available;
+  std::string prefer;
+  std::string header;
+  bool strict;
+  std::string answer;
+  tool::Rule rule;
+  Tags refused;
+};
+
+const std::vector<NegotiationRow> kNegotiations = {
+    {"refused language leaves the wildcard",
+     "es,en",
+     "",
+     "*, en;q=0",
+     false,
+     "es",
+     tool::Rule::kWildcard,
+     {"en"}},
+    {"refused locale served through its language",
+     "en_US,en_GB",
+     "",
+     "en-US;q=0, en",
+     false,
+     "en_GB",
+     tool::Rule::kLanguage,
+     {"en_US"}},
+    {"wildcard outweighs a named range",
+     "de_DE,en_US",
+     "",
+     "*, en;q=0.5",
+     false,
+     "de_DE",
+     tool::Rule::kWildcard,
+     {}},
+    {"named range outweighs the wildcard",
+     "de_DE,en_US",
+     "",
+     "en, *;q=0.5",
+     false,
+     "en_US",
+     tool::Rule::kLanguage,
+     {}},
+    {"script is no region",
+     "zh_CN,zh_TW",
+     "",
+     "zh-Hant-TW",
+     false,
+     "zh_TW",
+     tool::Rule::kExact,
+     {}},
+    {"script before a region",
+     "sr_CS,sr_BA",
+     "",
+     "sr-Latn-BA",
+     false,
+     "sr_BA",
+     tool::Rule::kExact,
+     {}},
+    {"Simplified Chinese without region",
+     "zh_TW,zh_CN",
+     "",
+     "zh-Hans",
+     false,
+     "zh_CN",
+     tool::Rule::kExact,
+     {}},
+    {"language refuses all its locales",
+     "en_US,en_GB,fr_FR",
+     "",
+     "en;q=0, de",
+     false,
+     "fr_FR",
+     tool::Rule::kDominance,
+     {"en_GB", "en_US"}},
+    {"refusal comes before dominance",
+     "de_DE,fr_FR",
+     "",
+     "de;q=0",
+     false,
+     "fr_FR",
+     tool::Rule::kDominance,
+     {"de_DE"}},
+    {"refusal comes before a preference",
+     "de_DE,fr_FR",
+     "de_DE",
+     "ja, de-DE;q=0",
+     false,
+     "fr_FR",
+     tool::Rule::kDominance,
+     {"de_DE"}},
+    {"wildcard refusal keeps named tags",
+     "de_DE,fr_FR,it_IT",
+     "",
+     "fr;q=0.5, *;q=0",
+     false,
+     "fr_FR",
+     tool::Rule::kLanguage,
+     {"de_DE", "it_IT"}},
+    {"wildcard refusal, named tag refused too",
+     "de_DE,fr_FR",
+     "",
+     "fr;q=0, *;q=0",
+     false,
+     "de_DE",
+     tool::Rule::kHeaderIgnored,
+     {"de_DE", "fr_FR"}},
+    {"everything refused is ignored",
+     "en_US,en_GB",
+     "en_GB",
+     "en;q=0",
+     false,
+     "en_GB",
+     tool::Rule::kHeaderIgnored,
+     {"en_GB", "en_US"}},
+    {"everything refused, strict",
+     "en_US,en_GB",
+     "",
+     "en;q=0",
+     true,
+     "",
+     tool::Rule::kHeaderIgnored,
+     {"en_GB", "en_US"}},
+    {"SOURCE is never refused",
+     "en_US",
+     "",
+     "*;q=0",
+     false,
+     "SOURCE",
+     tool::Rule::kSource,
+     {"en_US"}},
+    {"wildcard uses the entity's preference",
+     "de_DE,fr_FR",
+     "fr_FR",
+     "*",
+     false,
+     "fr_FR",
+     tool::Rule::kWildcard,
+     {}},
+    {"wildcard after an unmatched range",
+     "de_DE,it_IT",
+     "",
+     "ja, *;q=0.8, it;q=0.5",
+     false,
+     "de_DE",
+     tool::Rule::kWildcard,
+     {}},
+    {"wildcard with nothing left to stand for",
+     "de_DE",
+     "",
+     "de;q=0.9, *",
+     false,
+     "de_DE",
+     tool::Rule::kLanguage,
+     {}},
+    {"extension ignored in a refusal",
+     "en_US,fr_FR",
+     "",
+     "en-US-u-ca-gregory;q=0",
+     false,
+     "fr_FR",
+     tool::Rule::kDominance,
+     {"en_US"}},
+    {"refusal matches registry forms, not spelling",
+     "en-us,fr_FR",
+     "",
+     "en-US;q=0",
+     false,
+     "fr_FR",
+     tool::Rule::kDominance,
+     {"en-us"}},
+    {"prefix must end at a subtag",
+     "kok_IN,ko_KR",
+     "",
+     "ko;q=0",
+     false,
+     "kok_IN",
+     tool::Rule::kDominance,
+     {"ko_KR"}},
+};
+
+TEST(NegotiationTest, ServesWhatTheHeaderAccepts) {
+  for (const NegotiationRow& row : kNegotiations) {
+    SCOPED_TRACE(row.name);
+    tool::Diagnostics diagnostics;
+    tool::EntityOptions options;
+    options.available = row.available;
+    options.prefer = row.prefer;
+    options.source = row.answer == "SOURCE";
+    const tool::Entity entity = tool::entityOf(options, diagnostics);
+    const tool::Negotiation negotiation =
+        tool::negotiate(entity, tool::parseAcceptLanguage(row.header), row.strict);
+    EXPECT_EQ(negotiation.decision.answer, row.answer);
+    EXPECT_EQ(tool::ruleName(negotiation.decision.rule), std::string(tool::ruleName(row.rule)));
+    EXPECT_EQ(negotiation.refused, row.refused);
+    EXPECT_EQ(tool::explanation(negotiation).find('\n'), std::string::npos);
   }
 }
 

@@ -20,11 +20,14 @@ const char* const kExitHelp =
     "header), 3 when the output could not be written.";
 
 const char* const kAcceptLanguageHelp =
-    "Accept-Language: ranges (en-GB, *) with optional ;q= weights from 0 to 1 with up to "
-    "three decimals, separated by commas. Ranges with q=0 are dropped, the rest are taken by "
-    "descending q (ties in header order) and canonicalized. \"*\" and ranges without a "
-    "registry form are skipped: the fallback rules already serve any language. A malformed "
-    "header is a usage error.";
+    "Accept-Language: ranges (en-GB, zh-Hant-TW, *) with optional ;q= weights from 0 to 1 with "
+    "up to three decimals, separated by commas. A range of weight 0 refuses the available tags "
+    "it matches (en refuses en_US and en_GB; *;q=0 every tag no other range matches). The others "
+    "are taken by descending q (ties in header order): the first is the request, the rest are "
+    "preferences; * stands for the tags no other range matches. Scripts are read as scripts "
+    "(zh-Hant-TW is zh_TW, zh-Hant alone zh_TW), extensions (-u-..., -x-...) are ignored. When "
+    "every available tag is refused the header is ignored, or with --strict nothing is "
+    "answered. A malformed header is a usage error.";
 
 void addJsonFlag(CLI::App& command, bool& json) {
   command.add_flag("--json", json, "Print one JSON document");
@@ -101,12 +104,17 @@ std::optional<int> parseCommandLine(int argc, char** argv, Invocation& invocatio
       "request, its language, the first preference that resolves, SOURCE, or the dominant "
       "available tag");
   addEntityOptions(*resolve, resolveOptions.entity, invocation.json);
-  resolve
-      ->add_option("--accept-language", resolveOptions.acceptLanguage,
-                   "An HTTP Accept-Language header value; its best range is the request and the "
-                   "others are preferences before --prefer")
-      ->type_name("HEADER");
+  auto* acceptLanguage = resolve->add_option(
+      "--accept-language", resolveOptions.acceptLanguage,
+      "An HTTP Accept-Language header value; its best range is the request and the others are "
+      "preferences before --prefer");
+  acceptLanguage->type_name("HEADER");
   resolve->add_flag("--explain", resolveOptions.explain, "Say which rule decided each answer");
+  resolve
+      ->add_flag("--strict", resolveOptions.strict,
+                 "When the header refuses every available tag, answer nothing (exit status 1) "
+                 "instead of the entity's default")
+      ->needs(acceptLanguage);
   resolve->add_option("REQUEST", resolveOptions.requests,
                       "Requested tags, each answered on its own line; with none, the entity's "
                       "default is printed");

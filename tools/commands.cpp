@@ -32,11 +32,11 @@ q::NormalizedLocaleMap toNarrow(const wide::NormalizedLocaleMap& map) {
 }
 
 // Adds the decision for one request to `result`, and the line saying when nothing serves it.
-void addResolution(ResolveResult& result, TagForm request, Decision decision) {
+// `why` is the explanation, wanted only with --explain.
+void addResolution(ResolveResult& result, TagForm request, Decision decision,
+                   const std::string& why) {
   Resolution resolution{std::move(request), std::move(decision), std::string()};
-  if (result.explained) {
-    resolution.explanation = explanation(resolution.decision, resolution.request.registryForm);
-  }
+  if (result.explained) resolution.explanation = why;
   if (resolution.decision.answer.empty()) {
     const std::string& input = resolution.request.input;
     result.status = kNoAnswer;
@@ -106,27 +106,36 @@ ResolveResult resolveRequests(const ResolveOptions& options) {
   result.entity = viewOf(entity);
 
   if (options.hasAcceptLanguage) {
-    Negotiation negotiation = negotiate(entity, ranges);
+    Negotiation negotiation = negotiate(entity, ranges, options.strict);
     result.diagnostics = std::move(negotiation.diagnostics);
     result.diagnostics.append(entityDiagnostics);
     result.acceptLanguage = std::move(negotiation.ranges);
     result.entity.preferences = std::move(negotiation.preferences);
+    result.refused = negotiation.refused;
+    result.headerIgnored = negotiation.decision.rule == Rule::kHeaderIgnored;
+    const std::string why = result.explained ? explanation(negotiation) : std::string();
     addResolution(result, {negotiation.request, negotiation.requestForm},
-                  std::move(negotiation.decision));
+                  std::move(negotiation.decision), why);
     return result;
   }
 
   result.diagnostics = std::move(entityDiagnostics);
   const Resolver resolver(entity.widePreferences, entity.wideAvailable);
   // No request at all is a request too: the entity's default, from the preferences on.
-  if (options.requests.empty()) addResolution(result, {}, resolver.decide({}));
+  const auto resolve = [&](const TagForm& request) {
+    const Decision decision = resolver.decide(toWide(request.registryForm));
+    const std::string why =
+        result.explained ? explanation(decision, request.registryForm) : std::string();
+    addResolution(result, request, decision, why);
+  };
+  if (options.requests.empty()) resolve({});
   for (const auto& input : options.requests) {
     const q::LocaleString form = servingForm(input);
     if (!input.empty() && form.empty()) {
       result.diagnostics.warn("the request " + quoted(input) +
                               " has no registry form; answering as if there were no request");
     }
-    addResolution(result, {input, form}, resolver.decide(toWide(form)));
+    resolve({input, form});
   }
   return result;
 }

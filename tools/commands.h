@@ -16,6 +16,8 @@ struct ResolveOptions {
   std::string acceptLanguage;
   bool hasAcceptLanguage = false;
   bool explain = false;
+  // A header that refuses every available tag gets no answer, not the entity's default.
+  bool strict = false;
 };
 
 struct LookupOptions {

@@ -99,6 +99,8 @@ void renderJson(const ResolveResult& result, std::ostream& out) {
                         {"registryForm", jsonTag(taken.registryForm)}});
     }
     document["acceptLanguage"] = ranges;
+    document["refused"] = jsonTags(result.refused);
+    document["headerIgnored"] = result.headerIgnored;
   }
   Json results = Json::array();
   for (const auto& resolution : result.results) {

@@ -110,6 +110,10 @@ const char* ruleName(Rule rule) {
       return "source";
     case Rule::kDominance:
       return "dominance";
+    case Rule::kWildcard:
+      return "wildcard";
+    case Rule::kHeaderIgnored:
+      return "header-ignored";
     case Rule::kNone:
       break;
   }
@@ -137,6 +141,11 @@ std::string explanation(const Decision& decision, const q::LocaleString& request
              " has the smallest priority ordinal (" + std::to_string(ordinal ? *ordinal : -1) +
              ") of the available tags";
     }
+    // Negotiation adds which decision among which tags these stand for.
+    case Rule::kWildcard:
+      return "the range * accepts the available tags that no other range names";
+    case Rule::kHeaderIgnored:
+      return "the header refuses every available tag, so it is ignored";
     case Rule::kNone:
       break;
   }

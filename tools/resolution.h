@@ -11,12 +11,14 @@
 namespace quorvel_tool {
 
 enum class Rule {
-  kExact,       // the request itself is available
-  kLanguage,    // the request's language, or the first available tag of its priority list
-  kPreference,  // a preference, exactly or through its language
-  kSource,      // nothing above resolves and SOURCE is available
-  kDominance,   // the available tag with the smallest priority ordinal
-  kNone,        // no answer
+  kExact,          // the request itself is available
+  kLanguage,       // the request's language, or the first available tag of its priority list
+  kPreference,     // a preference, exactly or through its language
+  kSource,         // nothing above resolves and SOURCE is available
+  kDominance,      // the available tag with the smallest priority ordinal
+  kWildcard,       // an Accept-Language "*": the entity's choice among the tags no range names
+  kHeaderIgnored,  // the Accept-Language header refuses every tag: the entity's default
+  kNone,           // no answer
 };
 
 struct Decision {
@@ -56,8 +58,8 @@ class Resolver {
 Decision decide(const quorvel400::LocaleString& request, const quorvel400::LocaleList& preferences,
                 const quorvel400::LocaleSet& available);
 
-// Returns the short name of a rule: "exact", "language", "preference", "source", "dominance"
-// or "none".
+// Returns the short name of a rule: "exact", "language", "preference", "source", "dominance",
+// "wildcard", "header-ignored" or "none".
 const char* ruleName(Rule rule);
 
 // Returns one line of prose on why the decision's answer was chosen for `request`.

@@ -71,6 +71,9 @@ struct ResolveResult : Outcome {
   // With --accept-language: the ranges as taken.
   bool hasAcceptLanguage = false;
   std::vector<TakenRange> acceptLanguage;
+  // The available tags the header refuses, and whether it refuses them all and is ignored.
+  std::vector<std::string> refused;
+  bool headerIgnored = false;
   std::vector<Resolution> results;
 };
 
