@@ -1,24 +1,24 @@
 # Runs one case of the quorvel tool's case table and checks its exit status, standard output and
-# standard error. The table's format is described at the top of cases.txt.
+# standard error. The table's format is described at the top of cases.txt; the configure step
+# splits it into one file per case (case_table.cmake), and CASE_FILE is one of those.
 #
-#   cmake -DTOOL=path/to/quorvel [-DEMULATOR=wine] -DCASES=cases.txt -DCASE=name
-#         -DWORK_DIR=dir -P run_case.cmake
+#   cmake -DTOOL=path/to/quorvel [-DEMULATOR=wine] -DCASE_FILE=dir/name.case -DWORK_DIR=dir
+#         -P run_case.cmake
 
 cmake_minimum_required(VERSION 3.25)
 
-foreach(variable TOOL CASES CASE WORK_DIR)
+foreach(variable TOOL CASE_FILE WORK_DIR)
   if(NOT DEFINED ${variable})
     message(FATAL_ERROR "run_case.cmake needs -D${variable}=...")
   endif()
 endforeach()
+if(NOT EXISTS "${CASE_FILE}")
+  message(FATAL_ERROR "no case file ${CASE_FILE}")
+endif()
+include("${CMAKE_CURRENT_LIST_DIR}/case_table.cmake")
+get_filename_component(CASE "${CASE_FILE}" NAME_WE)
+file(READ "${CASE_FILE}" lines)
 
-# The table is walked line by line with string(FIND), not as a CMake list, so that the ";" of
-# q-values and the brackets of regular expressions reach the case as written.
-file(READ "${CASES}" table)
-string(REPLACE "\r\n" "\n" table "${table}")
-
-set(in_case FALSE)
-set(found FALSE)
 set(run_line "")
 set(expected_exit "")
 set(expected_out "")
@@ -32,36 +32,10 @@ set(huge_arg "")
 set(empty_arg FALSE)
 set(stdout_to "")
 
-# Moves the first line of the text in `text_var` (without its newline) into `line_var`.
-macro(take_line text_var line_var)
-  string(FIND "${${text_var}}" "\n" take_line_end)
-  if(take_line_end EQUAL -1)
-    set(${line_var} "${${text_var}}")
-    set(${text_var} "")
-  else()
-    string(SUBSTRING "${${text_var}}" 0 ${take_line_end} ${line_var})
-    math(EXPR take_line_next "${take_line_end} + 1")
-    string(SUBSTRING "${${text_var}}" ${take_line_next} -1 ${text_var})
-  endif()
-endmacro()
-
-while(NOT table STREQUAL "")
-  take_line(table line)
+while(NOT lines STREQUAL "")
+  take_line(lines line)
   string(REGEX REPLACE "^[ ]+" "" line "${line}")
   if(line MATCHES "^#" OR line STREQUAL "")
-    continue()
-  endif()
-  if(line MATCHES "^case ([A-Za-z0-9_]+)")
-    if(in_case)
-      break()
-    endif()
-    if(CMAKE_MATCH_1 STREQUAL CASE)
-      set(in_case TRUE)
-      set(found TRUE)
-    endif()
-    continue()
-  endif()
-  if(NOT in_case)
     continue()
   endif()
 
@@ -102,9 +76,6 @@ while(NOT table STREQUAL "")
   endif()
 endwhile()
 
-if(NOT found)
-  message(FATAL_ERROR "no case ${CASE} in ${CASES}")
-endif()
 if(expected_exit STREQUAL "")
   message(FATAL_ERROR "case ${CASE} has no exit line")
 endif()

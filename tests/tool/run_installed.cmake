@@ -1,11 +1,11 @@
 # Copies an install tree to a new place and runs the installed quorvel tool there on the example
 # request, so that the tool must find the library relative to itself.
 #
-#   cmake -DPREFIX=dir -DBINDIR=bin -DLIBDIR=lib [-DREADELF=readelf] -DCASES=cases.txt
+#   cmake -DPREFIX=dir -DBINDIR=bin -DLIBDIR=lib [-DREADELF=readelf] -DCASE_DIR=dir
 #         -DWORK_DIR=dir -DRUN_CASE=run_case.cmake -P run_installed.cmake
 cmake_minimum_required(VERSION 3.25)
 
-foreach(variable PREFIX BINDIR LIBDIR CASES WORK_DIR RUN_CASE)
+foreach(variable PREFIX BINDIR LIBDIR CASE_DIR WORK_DIR RUN_CASE)
   if(NOT DEFINED ${variable} OR "${${variable}}" STREQUAL "")
     message(FATAL_ERROR "run_installed.cmake needs -D${variable}=...")
   endif()
@@ -32,7 +32,7 @@ file(COPY "${PREFIX}/" DESTINATION "${moved}")
 
 foreach(case overview_request overview_request_explained)
   execute_process(COMMAND "${CMAKE_COMMAND}" "-DTOOL=${moved}/${BINDIR}/quorvel"
-    "-DCASES=${CASES}" "-DCASE=${case}" "-DWORK_DIR=${WORK_DIR}/cases" -P "${RUN_CASE}"
+    "-DCASE_FILE=${CASE_DIR}/${case}.case" "-DWORK_DIR=${WORK_DIR}/cases" -P "${RUN_CASE}"
     RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "the moved install tree's tool fails:\n${out}")
