@@ -1,7 +1,7 @@
 # Copies an install tree to a new place and runs the installed quorvel tool there on the example
 # request, so that the tool must find the library relative to itself.
 #
-#   cmake -DPREFIX=dir -DBINDIR=bin -DLIBDIR=lib [-DREADELF=readelf] -DCASE_DIR=dir
+#   cmake -DPREFIX=dir -DBINDIR=bin -DLIBDIR=lib [-DREADELF=readelf] -DCASE_DIR=<split table>
 #         -DWORK_DIR=dir -DRUN_CASE=run_case.cmake -P run_installed.cmake
 cmake_minimum_required(VERSION 3.25)
 
