@@ -72,8 +72,8 @@ NormalizedLocaleMap toNarrow(const wide::NormalizedLocaleMap& map) {
   // Several wide keys may narrow to one key: the entry whose wide key sorts first is kept.
   NormalizedLocaleMap result;
   for (const auto& entry : map) {
-    insertEntryKeepingFirst(result,
-                            NormalizedLocaleMap::value_type(toNarrow(entry.first), toNarrow(entry.second)));
+    insertEntryKeepingFirst(
+        result, NormalizedLocaleMap::value_type(toNarrow(entry.first), toNarrow(entry.second)));
   }
   return result;
 }

@@ -52,10 +52,12 @@ NormalizedLocaleMap combineNormalizedLocales(const NormalizedLocaleMap& first,
   auto b = second.begin();
   while (a != first.end() || b != second.end()) {
     if (b == second.end() || (a != first.end() && a->first < b->first)) {
-      result.emplace_hint(result.end(), a->first, concatenated(&a->second, findAnswer(a->first, second)));
+      result.emplace_hint(result.end(), a->first,
+                          concatenated(&a->second, findAnswer(a->first, second)));
       ++a;
     } else if (a == first.end() || b->first < a->first) {
-      result.emplace_hint(result.end(), b->first, concatenated(findAnswer(b->first, first), &b->second));
+      result.emplace_hint(result.end(), b->first,
+                          concatenated(findAnswer(b->first, first), &b->second));
       ++b;
     } else {
       result.emplace_hint(result.end(), a->first, concatenated(&a->second, &b->second));

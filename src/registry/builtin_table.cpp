@@ -6,6 +6,8 @@
 namespace quorvelw400 {
 namespace detail {
 
+// One row a line, so that a change of the registry reads as a change of its rows.
+// clang-format off
 const BuiltinLocaleRow kBuiltinLocaleTable[] = {
     {"af_ZA", "af", true},
     {"ar_AE", "ar", false},
@@ -144,8 +146,10 @@ const BuiltinLocaleRow kBuiltinLocaleTable[] = {
     {"zh_TW", "zh_TW", true},
     {"zu_ZA", "zu", true},
 };
+// clang-format on
 
-const std::size_t kBuiltinLocaleCount = sizeof(kBuiltinLocaleTable) / sizeof(kBuiltinLocaleTable[0]);
+const std::size_t kBuiltinLocaleCount =
+    sizeof(kBuiltinLocaleTable) / sizeof(kBuiltinLocaleTable[0]);
 
 }  // namespace detail
 }  // namespace quorvelw400
