@@ -1,4 +1,6 @@
-// The built-in locale table: 136 locales in 73 languages, in ascending order of locale tag.
+// The built-in locale table: 136 locales in 73 languages, in ascending order of locale tag. The
+// adjustments made at load add the locale no_NO and the languages zh and no, so the registry
+// holds 137 locales in 75 languages.
 // Registration order only matters among the locales of one language, where it gives the order
 // of the language's priority list after its primary locale.
 #include "builtin_table.h"
