@@ -107,11 +107,13 @@ TEST_P(CLocale, EveryOperationAnswersAsInTheCLocale) {
     inC = answers(rows, &names);
   }
 
+  // The build generates the locales into a directory of its own and ctest names it in LOCPATH;
+  // without it every locale would be skipped and the test would prove nothing.
+  const char* path = std::getenv("LOCPATH");
+  ASSERT_NE(path, nullptr) << "LOCPATH is not set: run the test through ctest";
   ProcessLocale locale(GetParam().name);
   if (!locale.isSet()) {
-    const char* path = std::getenv("LOCPATH");
-    GTEST_SKIP() << "locale " << GetParam().name << " is not available (LOCPATH "
-                 << (path ? path : "unset") << ")";
+    GTEST_SKIP() << "locale " << GetParam().name << " is not available (LOCPATH " << path << ")";
   }
   ASSERT_TRUE(GetParam().differsFromC()) << GetParam().name << " behaves like \"C\"";
   const std::vector<std::string> inLocale = answers(rows);
