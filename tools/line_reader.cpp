@@ -1,0 +1,178 @@
+#include "line_reader.h"
+
+#include <sys/stat.h>
+#include <zlib.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "tag_input.h"
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+namespace quorvel_tool {
+namespace {
+
+// Decompressed bytes are read in chunks of this size; raw input in chunks a quarter of it.
+constexpr std::size_t kChunkBytes = 1024 * 1024;
+
+bool startsGzip(const char* bytes, std::size_t size) {
+  return size >= 2 && static_cast<unsigned char>(bytes[0]) == 0x1f &&
+         static_cast<unsigned char>(bytes[1]) == 0x8b;
+}
+
+std::uint64_t regularFileSize(std::FILE* file) {
+  struct stat status {};
+  if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode)) return 0;
+  return static_cast<std::uint64_t>(status.st_size);
+}
+
+}  // namespace
+
+struct LineReader::Inflater {
+  z_stream stream{};
+  std::vector<unsigned char> input = std::vector<unsigned char>(kChunkBytes / 4);
+  // A member has ended and nothing of the next one has been decompressed yet: bytes that do
+  // not begin a member there are trailing garbage, ignored as gzip itself does.
+  bool betweenMembers = false;
+
+  Inflater() {
+    // 16 + MAX_WBITS: a gzip wrapper, not a zlib one.
+    if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK) throw std::bad_alloc();
+  }
+  ~Inflater() { inflateEnd(&stream); }
+};
+
+LineReader::LineReader(const std::string& path)
+    : name_(path == "-" ? "standard input" : path), buffer_(kMaxLineBytes + kChunkBytes) {
+  if (path == "-") {
+    file_ = stdin;
+#ifdef _WIN32
+    _setmode(_fileno(stdin), _O_BINARY);
+#endif
+  } else {
+    errno = 0;
+    file_ = std::fopen(path.c_str(), "rb");
+    if (file_ == nullptr) {
+      throw InputError("cannot read " + quoted(path) + ": " +
+                       (errno != 0 ? std::strerror(errno) : "cannot open it"));
+    }
+    ownsFile_ = true;
+  }
+  totalBytes_ = regularFileSize(file_);
+}
+
+LineReader::~LineReader() {
+  if (ownsFile_) std::fclose(file_);
+}
+
+std::size_t LineReader::readRaw(char* into, std::size_t size) {
+  const std::size_t got = std::fread(into, 1, size, file_);
+  bytesRead_ += got;
+  if (got < size && std::ferror(file_)) {
+    const int error = errno;
+    throw InputError("cannot read " + quoted(name_) + ": " +
+                     (error != 0 ? std::strerror(error) : "read error"));
+  }
+  return got;
+}
+
+bool LineReader::fill() {
+  char* into = buffer_.data() + end_;
+  const std::size_t space = buffer_.size() - end_;
+  if (!started_) {
+    started_ = true;
+    const std::size_t got = readRaw(into, space < kChunkBytes / 4 ? space : kChunkBytes / 4);
+    if (!startsGzip(into, got)) {
+      end_ += got;
+      return got > 0;
+    }
+    inflater_ = std::make_unique<Inflater>();
+    std::memcpy(inflater_->input.data(), into, got);
+    inflater_->stream.next_in = inflater_->input.data();
+    inflater_->stream.avail_in = static_cast<uInt>(got);
+  }
+  if (!inflater_) {
+    const std::size_t got = readRaw(into, space);
+    end_ += got;
+    return got > 0;
+  }
+
+  z_stream& stream = inflater_->stream;
+  stream.next_out = reinterpret_cast<unsigned char*>(into);
+  stream.avail_out = static_cast<uInt>(space);
+  while (stream.avail_out == space) {
+    if (stream.avail_in == 0) {
+      const std::size_t got =
+          readRaw(reinterpret_cast<char*>(inflater_->input.data()), inflater_->input.size());
+      if (got == 0) {
+        if (inflater_->betweenMembers) return false;
+        throw InputError("cannot read " + quoted(name_) + ": the gzip data is cut short");
+      }
+      stream.next_in = inflater_->input.data();
+      stream.avail_in = static_cast<uInt>(got);
+    }
+    const int result = inflate(&stream, Z_NO_FLUSH);
+    if (result == Z_STREAM_END) {
+      inflater_->betweenMembers = true;
+      inflateReset(&stream);
+    } else if (result == Z_OK || result == Z_BUF_ERROR) {
+      if (stream.avail_out != space) inflater_->betweenMembers = false;
+    } else if (inflater_->betweenMembers && result == Z_DATA_ERROR) {
+      stream.avail_in = 0;
+      atEnd_ = true;
+      break;
+    } else {
+      throw InputError("cannot read " + quoted(name_) + ": not valid gzip data (" +
+                       (stream.msg != nullptr ? stream.msg : "error " + std::to_string(result)) +
+                       ")");
+    }
+  }
+  const std::size_t produced = space - stream.avail_out;
+  end_ += produced;
+  return produced > 0;
+}
+
+bool LineReader::next(Line& line) {
+  bool skipping = false;  // inside a line longer than kMaxLineBytes
+  for (;;) {
+    const char* base = buffer_.data();
+    const void* found = std::memchr(base + begin_, '\n', end_ - begin_);
+    if (found != nullptr) {
+      const std::size_t newline = static_cast<const char*>(found) - base;
+      std::size_t length = newline - begin_;
+      if (length > 0 && base[begin_ + length - 1] == '\r') --length;
+      line.number = ++number_;
+      line.tooLong = skipping || length > kMaxLineBytes;
+      line.text = line.tooLong ? std::string_view() : std::string_view(base + begin_, length);
+      begin_ = newline + 1;
+      return true;
+    }
+    if (end_ - begin_ > kMaxLineBytes) {
+      skipping = true;
+      begin_ = end_ = 0;
+    }
+    if (begin_ > 0) {
+      std::memmove(buffer_.data(), base + begin_, end_ - begin_);
+      end_ -= begin_;
+      begin_ = 0;
+    }
+    if (atEnd_ || !fill()) {
+      atEnd_ = true;
+      if (begin_ == end_ && !skipping) return false;
+      // The last line has no line end.
+      std::size_t length = end_ - begin_;
+      if (length > 0 && buffer_[begin_ + length - 1] == '\r') --length;
+      line.number = ++number_;
+      line.tooLong = skipping;
+      line.text = skipping ? std::string_view() : std::string_view(buffer_.data() + begin_, length);
+      begin_ = end_;
+      return true;
+    }
+  }
+}
+
+}  // namespace quorvel_tool

@@ -1,0 +1,39 @@
+// A progress line on standard error for inputs that take a while to read.
+#ifndef QUORVEL_TOOLS_PROGRESS_H
+#define QUORVEL_TOOLS_PROGRESS_H
+
+#include <chrono>
+#include <cstdint>
+
+namespace quorvel_tool {
+
+// Returns whether standard error is a terminal, where a progress line can be redrawn.
+bool standardErrorIsTerminal();
+
+// Redraws one line on standard error, "read 12.0 MiB of 96.0 MiB, 1.8 M lines/s", at most a few
+// times a second and only once the work has taken more than a second; finish() clears it.
+class ProgressLine {
+ public:
+  explicit ProgressLine(bool enabled);
+  ~ProgressLine();
+  ProgressLine(const ProgressLine&) = delete;
+  ProgressLine& operator=(const ProgressLine&) = delete;
+
+  // Called once a line; looks at the clock only now and then, so it costs next to nothing.
+  void update(std::uint64_t bytesRead, std::uint64_t totalBytes, std::uint64_t lines) {
+    if (enabled_ && (lines & 0xFFFF) == 0) redraw(bytesRead, totalBytes, lines);
+  }
+  void finish();
+
+ private:
+  void redraw(std::uint64_t bytesRead, std::uint64_t totalBytes, std::uint64_t lines);
+
+  bool enabled_;
+  bool shown_ = false;
+  std::chrono::steady_clock::time_point start_;
+  std::chrono::steady_clock::time_point lastDrawn_;
+};
+
+}  // namespace quorvel_tool
+
+#endif  // QUORVEL_TOOLS_PROGRESS_H

@@ -1,0 +1,80 @@
+#include "report_command.h"
+
+#include <nlohmann/json.hpp>
+
+#include "line_reader.h"
+#include "progress.h"
+#include "quorvel400.h"
+#include "registry_scan.h"
+#include "request_tally.h"
+#include "tag_input.h"
+
+namespace quorvel_tool {
+
+const std::vector<std::string> kReportFormats = {"text", "json", "csv", "html"};
+
+std::vector<std::string> registryLocales() {
+  std::set<std::string> locales;
+  for (const auto& language : registeredLanguages()) {
+    for (const auto& tag : quorvel400::lookupPerLangPriorityList(language)) {
+      if (quorvel400::isKnownLocale(tag)) locales.insert(tag);
+    }
+  }
+  return {locales.begin(), locales.end()};
+}
+
+std::vector<std::string> reportCandidates(const ReportOptions& options,
+                                          const std::set<std::string>& available) {
+  std::vector<std::string> tags;
+  if (options.hasCandidates) {
+    std::set<std::string> seen;
+    for (const auto& tag : readTags(options.candidates)) {
+      const std::string form = quorvel400::canonicalize(tag);
+      if (form.empty()) throw InputError("the candidate " + quoted(tag) + " has no registry form");
+      if (seen.insert(form).second) tags.push_back(form);
+    }
+  } else {
+    tags = registryLocales();
+  }
+  std::vector<std::string> candidates;
+  for (const auto& tag : tags) {
+    if (available.count(tag) == 0) candidates.push_back(tag);
+  }
+  return candidates;
+}
+
+int runReport(const ReportOptions& options, const ReportSubject& subject,
+              const std::set<std::string>& available, const NegotiatorFactory& negotiators,
+              std::ostream& out) {
+  const std::vector<std::string> candidates = reportCandidates(options, available);
+  const bool showProgress = options.progress == ProgressMode::kOn ||
+                            (options.progress == ProgressMode::kAuto && standardErrorIsTerminal());
+  RequestTally tally(options.strict);
+  {
+    ProgressLine progress(showProgress);
+    std::uint64_t lines = 0;
+    for (const auto& input : subject.inputs) {
+      LineReader reader(input);
+      Line line;
+      while (reader.next(line)) {
+        tally.add(line, reader.name());
+        progress.update(reader.bytesRead(), reader.totalBytes(), ++lines);
+      }
+    }
+  }
+  const Report report = buildReport(tally, negotiators, candidates, options.top);
+  if (options.format == "json") {
+    out << reportJson(report, subject)
+               .dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
+        << '\n';
+  } else if (options.format == "csv") {
+    writeReportCsv(out, report, subject);
+  } else if (options.format == "html") {
+    writeReportHtml(out, report, subject);
+  } else {
+    writeReportText(out, report, subject);
+  }
+  return 0;
+}
+
+}  // namespace quorvel_tool
