@@ -65,9 +65,9 @@ struct Bar {
 // A horizontal bar chart; the view box scales the chart to the width of the page.
 std::string barChart(const std::string& id, const std::string& title, const std::vector<Bar>& bars,
                      bool twoSeries) {
-  constexpr double kWidth = 480;
-  constexpr double kLabelWidth = 120;
-  constexpr double kCaptionWidth = 110;
+  constexpr double kWidth = 400;
+  constexpr double kLabelWidth = 118;
+  constexpr double kCaptionWidth = 64;
   const double rowHeight = twoSeries ? 34 : 24;
   double largest = 0;
   for (const auto& bar : bars) largest = std::max({largest, bar.value, bar.second});
@@ -100,18 +100,21 @@ std::string barChart(const std::string& id, const std::string& title, const std:
 
 class HtmlTable {
  public:
-  HtmlTable(const std::string& id, std::vector<std::string> heading) : id_(id) {
-    html_ << "<div class=\"table\"><table id=\"" << id_ << "\"><thead><tr>";
+  // Columns after the first hold numbers, right-aligned, unless `textLast` marks the last one as
+  // text.
+  HtmlTable(const std::string& id, std::vector<std::string> heading, bool textLast = false)
+      : textLast_(textLast) {
+    html_ << "<div class=\"table\"><table id=\"" << id << "\"><thead><tr>";
     for (std::size_t i = 0; i < heading.size(); ++i) {
-      html_ << "<th" << (i > 0 ? " class=\"n\"" : "") << ">" << escaped(heading[i]) << "</th>";
+      html_ << "<th" << (isText(i, heading.size()) ? "" : " class=\"n\"") << ">"
+            << escaped(heading[i]) << "</th>";
     }
     html_ << "</tr></thead><tbody>";
   }
-  // Cells after the first are numbers, right-aligned, unless `textLast` marks the last as text.
-  void add(const std::vector<std::string>& cells, bool textLast = false) {
+  void add(const std::vector<std::string>& cells) {
     html_ << "<tr>";
     for (std::size_t i = 0; i < cells.size(); ++i) {
-      const bool text = i == 0 || (textLast && i + 1 == cells.size());
+      const bool text = isText(i, cells.size());
       html_ << (text ? "<td>" : "<td class=\"n\">") << escaped(cells[i]) << "</td>";
     }
     html_ << "</tr>";
@@ -122,7 +125,11 @@ class HtmlTable {
   }
 
  private:
-  std::string id_;
+  bool isText(std::size_t column, std::size_t columns) const {
+    return column == 0 || (textLast_ && column + 1 == columns);
+  }
+
+  bool textLast_;
   std::ostringstream html_;
 };
 
@@ -141,12 +148,12 @@ section{background:#fff;border:1px solid var(--line);border-radius:10px;padding:
 .card span{color:var(--muted);font-size:.85rem}
 .table{max-width:100%;overflow-x:auto}
 table{border-collapse:collapse;width:100%;font-variant-numeric:tabular-nums}
-th,td{padding:5px 8px;border-bottom:1px solid var(--line);text-align:left;vertical-align:top;overflow-wrap:anywhere}
+th,td{padding:5px 6px;border-bottom:1px solid var(--line);text-align:left;vertical-align:top;overflow-wrap:break-word}
 th{font-size:.8rem;color:var(--muted);font-weight:600;text-transform:uppercase;letter-spacing:.03em}
 .n{text-align:right;white-space:nowrap}
 figure.chart{margin:0 0 12px}
-figure.chart svg{display:block;width:100%;max-width:640px;height:auto}
-svg text{font-size:12px;fill:var(--ink)}
+figure.chart svg{display:block;width:100%;max-width:480px;height:auto}
+svg text{font-size:13px;fill:var(--ink)}
 svg .label{text-anchor:end}
 svg .value{fill:var(--muted)}
 svg .bar{fill:var(--bar)}
@@ -207,12 +214,11 @@ std::string unmetSection(const Report& report) {
     return html +
            "<p class=\"empty\">Every request with a first choice is served it.</p></section>";
   }
-  HtmlTable table("unmet", {"first choice", "requests", "share", "served instead"});
+  HtmlTable table("unmet", {"first choice", "requests", "share", "served instead"}, true);
   for (const auto& demand : report.unmet) {
     table.add({demand.firstChoice, grouped(demand.requests),
                percent(shareOf(demand.requests, report.totals.requests)),
-               detail::servedInsteadText(demand)},
-              true);
+               detail::servedInsteadText(demand)});
   }
   return html + table.done() + "</section>";
 }
