@@ -1,0 +1,220 @@
+#!/usr/bin/env python3
+"""Runs `quorvel report` on a generated log, in every format and through every kind of input,
+and checks its figures against the counts the generator worked out from its own templates.
+
+Usage: check_report.py TOOL GENERATOR WORK_DIR [--rules current|round1]
+"""
+import argparse
+import csv
+import gzip
+import io
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+failures = []
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+
+
+def run(tool, args, stdin=None, expect_status=0):
+    result = subprocess.run([tool] + args, stdin=stdin, capture_output=True, timeout=120)
+    if result.returncode != expect_status:
+        sys.exit(f"{' '.join(args)}: exit status {result.returncode}, expected {expect_status}\n"
+                 f"{result.stderr.decode(errors='replace')}")
+    return result
+
+
+def entity_args(expected):
+    return ["--available", ",".join(expected["entity"]["available"]),
+            "--prefer", ",".join(expected["entity"]["preferences"]),
+            "--candidates", ",".join(expected["candidates"])]
+
+
+def gains_of(pairs):
+    """Expected gains without the candidates that gain nothing, which the report leaves out."""
+    return {tag: gain for tag, gain in pairs.items() if gain["firstChoice"] or gain["language"]}
+
+
+def compare(label, report, expected, factor=1):
+    """report: the figures read back from one format, as plain dicts of integers."""
+    scaled = lambda counts: {key: value * factor for key, value in counts.items()}
+    totals = {"linesRead": expected["linesRead"], "requests": expected["requests"],
+              "distinctHeaders": expected["distinctHeaders"],
+              "refusedLines": expected["refusedLines"], "noHeaderLines": expected["noHeaderLines"]}
+    for key, value in totals.items():
+        want = value if key == "distinctHeaders" else value * factor
+        check(report["totals"].get(key) == want,
+              f"{label}: totals {key} is {report['totals'].get(key)}, expected {want}")
+    check(report["served"] == scaled(expected["served"]),
+          f"{label}: served {report['served']}, expected {scaled(expected['served'])}")
+    rules = {rule: count for rule, count in report["byRule"].items() if count}
+    check(rules == scaled(expected["byRule"]),
+          f"{label}: by rule {rules}, expected {scaled(expected['byRule'])}")
+    unmet = {first: {"requests": entry["requests"] * factor,
+                     "servedInstead": scaled(entry["servedInstead"])}
+             for first, entry in expected["unmetDemand"].items()}
+    check(report["unmet"] == unmet, f"{label}: unmet demand {report['unmet']}, expected {unmet}")
+    gains = {tag: {"firstChoice": g["firstChoice"] * factor, "language": g["language"] * factor}
+             for tag, g in gains_of(expected["gains"]).items()}
+    check(report["gains"] == gains, f"{label}: gains {report['gains']}, expected {gains}")
+
+
+def from_json(text):
+    document = json.loads(text)
+    return {
+        "totals": document["totals"],
+        "refusedLines": [line["line"] for line in document["refused"]],
+        "served": {entry["tag"]: entry["requests"] for entry in document["served"]},
+        "byRule": {entry["rule"]: entry["requests"] for entry in document["byRule"]},
+        "unmet": {entry["firstChoice"]: {
+            "requests": entry["requests"],
+            "servedInstead": {e["tag"]: e["requests"] for e in entry["servedInstead"]}}
+            for entry in document["unmetDemand"]},
+        "gains": {g["tag"]: {"firstChoice": g["firstChoice"], "language": g["language"]}
+                  for g in document["translateNext"]["gains"]},
+        "shares": {entry["tag"]: entry["share"] for entry in document["served"]},
+    }
+
+
+def from_csv(text):
+    tables = {}
+    rows = iter(csv.reader(io.StringIO(text, newline="")))
+    for row in rows:
+        if not row:
+            continue
+        assert row[0] == "table" and len(row) == 2, f"a table starts with table,NAME: {row}"
+        columns = next(rows)
+        body = []
+        for line in rows:
+            if not line:
+                break
+            body.append(dict(zip(columns, line)))
+        tables[row[1]] = body
+    return {
+        "totals": {row["field"]: int(row["value"]) for row in tables["totals"]},
+        "refusedLines": [int(row["line"]) for row in tables["refused"]],
+        "served": {row["tag"]: int(row["requests"]) for row in tables["served"]},
+        "byRule": {row["rule"]: int(row["requests"]) for row in tables["byRule"]},
+        "unmet": {row["firstChoice"]: {
+            "requests": int(row["requests"]),
+            "servedInstead": {pair.split("=")[0]: int(pair.split("=")[1])
+                              for pair in row["servedInstead"].split()}}
+            for row in tables["unmetDemand"]},
+        "gains": {row["tag"]: {"firstChoice": int(row["firstChoice"]),
+                               "language": int(row["language"])}
+                  for row in tables["translateNext"]},
+        "shares": {row["tag"]: float(row["share"]) for row in tables["served"]},
+    }
+
+
+RULE_LABELS = {"*": "wildcard", "SOURCE": "source", "header ignored": "header-ignored"}
+
+
+def from_text(text):
+    sections = {}
+    name = None
+    for line in text.splitlines():
+        if line and not line.startswith(" "):
+            name = line.split(" (")[0]
+            sections[name] = []
+        elif line.strip() and name:
+            sections[name].append(line.strip())
+    totals_names = {"lines read": "linesRead", "requests": "requests",
+                    "distinct headers": "distinctHeaders", "lines refused": "refusedLines",
+                    "lines with no header": "noHeaderLines"}
+    totals = {}
+    refused = []
+    for line in sections["Totals"]:
+        match = re.match(r"refused: .* line (\d+): ", line)
+        if match:
+            refused.append(int(match.group(1)))
+            continue
+        match = re.fullmatch(r"(.*?)\s+(\d+)", line)
+        totals[totals_names[match.group(1)]] = int(match.group(2))
+
+    def table(section):
+        return [re.split(r"\s{2,}", line) for line in sections[section][1:]]
+
+    unmet = {}
+    for cells in table("Unmet demand"):
+        pairs = [pair.split() for pair in cells[3].split(", ")]
+        unmet[cells[0]] = {"requests": int(cells[1]),
+                           "servedInstead": {tag: int(n) for tag, n in pairs}}
+    return {
+        "totals": totals,
+        "refusedLines": refused,
+        "served": {cells[0]: int(cells[1]) for cells in table("Served")},
+        "byRule": {RULE_LABELS.get(cells[0], cells[0]): int(cells[1]) for cells in table("By rule")},
+        "unmet": unmet,
+        "gains": {cells[0]: {"firstChoice": int(cells[1]), "language": int(cells[2])}
+                  for cells in table("What to translate next")},
+        "shares": {cells[0]: float(cells[2].rstrip("%")) / 100 for cells in table("Served")},
+    }
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("tool")
+    parser.add_argument("generator")
+    parser.add_argument("work")
+    parser.add_argument("--rules", default="current")
+    args = parser.parse_args()
+    shutil.rmtree(args.work, ignore_errors=True)
+    os.makedirs(args.work)
+    log = os.path.join(args.work, "traffic.log")
+    expected_path = os.path.join(args.work, "expected.json")
+    subprocess.run([sys.executable, args.generator, "--lines", "20000", "--seed", "15",
+                    "--distinct", "400", "--rules", args.rules, "--expected", expected_path, log],
+                   check=True, timeout=120)
+    with open(expected_path, encoding="utf-8") as handle:
+        expected = json.load(handle)
+    with open(log, "rb") as plain, gzip.open(log + ".gz", "wb") as compressed:
+        shutil.copyfileobj(plain, compressed)
+    common = entity_args(expected) + ["--no-progress"]
+
+    # The same figures in each format, from a plain file, a gzip file and standard input.
+    as_json = from_json(run(args.tool, ["report", "--format", "json"] + common + [log]).stdout)
+    compare("json", as_json, expected)
+    with open(log + ".gz", "rb") as stdin:
+        as_csv = from_csv(run(args.tool, ["report", "--format", "csv"] + common + ["-"],
+                              stdin=stdin).stdout.decode())
+    compare("csv from gzip on standard input", as_csv, expected)
+    as_text = from_text(run(args.tool, ["report"] + common + [log + ".gz"]).stdout.decode())
+    compare("text from gzip", as_text, expected)
+    for label, report in (("json", as_json), ("csv", as_csv), ("text", as_text)):
+        check(report["refusedLines"] == expected["firstRefusedLines"],
+              f"{label}: refused lines {report['refusedLines']}, "
+              f"expected {expected['firstRefusedLines']}")
+    for tag, share in as_json["shares"].items():
+        want = expected["served"][tag] / expected["requests"]
+        check(abs(share - want) < 1e-6, f"json: share of {tag} is {share}, expected {want}")
+        check(abs(as_csv["shares"][tag] - share) < 1e-6, f"csv: share of {tag} differs from json")
+        check(abs(as_text["shares"][tag] - want) <= 0.0005, f"text: share of {tag} differs")
+
+    # Two inputs add up; distinct headers stay distinct.
+    twice = from_json(run(args.tool, ["report", "--format", "json"] + common +
+                          [log, log + ".gz"]).stdout)
+    compare("json of two inputs", twice, expected, factor=2)
+
+    # --strict stops at the first malformed line with one line naming it.
+    strict = run(args.tool, ["report", "--strict"] + common + [log], expect_status=2)
+    message = strict.stderr.decode()
+    check(message.count("\n") == 1 and f"line {expected['firstRefusedLines'][0]}: " in message,
+          f"--strict: {message!r}")
+    check(strict.stdout == b"", "--strict: printed a report")
+
+    if failures:
+        sys.exit("report check failed:\n  " + "\n  ".join(failures))
+    print(f"report check passed: {expected['linesRead']} lines, {expected['requests']} requests, "
+          f"{expected['distinctHeaders']} distinct headers, in json, csv and text")
+
+
+if __name__ == "__main__":
+    main()
