@@ -23,18 +23,19 @@ std::string shareField(double share) {
 }
 
 // Tables follow one another: a row "table,NAME", the column names, the rows, an empty line.
+// Lines end in "\n" alone, as the rest of the tool's output does.
 class CsvWriter {
  public:
   explicit CsvWriter(std::ostream& out) : out_(out) {}
   void table(const std::string& name, const std::vector<std::string>& columns) {
-    if (started_) out_ << "\r\n";
+    if (started_) out_ << '\n';
     started_ = true;
     row({"table", name});
     row(columns);
   }
   void row(const std::vector<std::string>& fields) {
     for (std::size_t i = 0; i < fields.size(); ++i) out_ << (i ? "," : "") << csvField(fields[i]);
-    out_ << "\r\n";
+    out_ << '\n';
   }
 
  private:
