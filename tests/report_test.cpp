@@ -239,7 +239,7 @@ TEST(RequestTallyTest, StrictStopsAtTheFirstRefusedLine) {
 // Outcomes by header, as a negotiation would give them; `added` lists what changes when a tag is
 // added to the entity.
 struct FakeEntity {
-  std::map<std::string, tool::Outcome> outcomes;
+  std::map<std::string, tool::HeaderOutcome> outcomes;
   std::map<std::string, std::map<std::string, std::string>> added;  // tag -> header -> served
 };
 
@@ -248,7 +248,7 @@ tool::NegotiatorFactory negotiatorsOf(const FakeEntity& entity) {
     return [&entity, addedTag](const std::vector<tool::LanguageRange>& ranges) {
       std::string header;
       for (const auto& range : ranges) header += (header.empty() ? "" : ",") + range.range;
-      tool::Outcome outcome = entity.outcomes.at(header);
+      tool::HeaderOutcome outcome = entity.outcomes.at(header);
       const auto tag = entity.added.find(addedTag);
       if (tag != entity.added.end() && tag->second.count(header) != 0) {
         outcome.served = tag->second.at(header);

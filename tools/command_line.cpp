@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 
+#include "report_cli.h"
 #include "tag_input.h"
 
 namespace quorvel_tool {
@@ -58,7 +59,8 @@ CLI::App* addTagsCommand(CLI::App& app, const char* name, const char* descriptio
 // "--prefer=$TAGS" with nothing in TAGS would swallow the option after it; such an argument
 // becomes the option and an empty value.
 std::vector<std::string> reversedArguments(int argc, char** argv) {
-  static const char* const kValueOptions[] = {"--available=", "--prefer=", "--accept-language="};
+  static const char* const kValueOptions[] = {
+      "--available=", "--prefer=", "--accept-language=", "--candidates="};
   std::vector<std::string> arguments;
   bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
@@ -134,6 +136,8 @@ std::optional<int> parseCommandLine(int argc, char** argv, Invocation& invocatio
   addJsonFlag(*registry, invocation.json);
   registry->footer(kExitHelp);
 
+  auto* report = addReportCommand(app, invocation.report, kTagsHelp);
+
   try {
     app.parse(reversedArguments(argc, argv));
   } catch (const CLI::ParseError& error) {
@@ -141,13 +145,15 @@ std::optional<int> parseCommandLine(int argc, char** argv, Invocation& invocatio
     throw InputError(std::string(error.what()) + " (see quorvel --help)");
   }
   resolveOptions.hasAcceptLanguage = resolve->count("--accept-language") > 0;
+  invocation.report.options.hasCandidates = report->count("--candidates") > 0;
 
   const std::pair<CLI::App*, Command> commands[] = {{canonicalize, Command::kCanonicalize},
                                                     {info, Command::kInfo},
                                                     {resolve, Command::kResolve},
                                                     {normalize, Command::kNormalize},
                                                     {lookup, Command::kLookup},
-                                                    {registry, Command::kRegistry}};
+                                                    {registry, Command::kRegistry},
+                                                    {report, Command::kReport}};
   for (const auto& entry : commands) {
     if (entry.first->parsed()) {
       invocation.command = entry.second;
@@ -155,8 +161,8 @@ std::optional<int> parseCommandLine(int argc, char** argv, Invocation& invocatio
     }
   }
   throw InputError(
-      "a command is required: canonicalize, info, resolve, normalize, lookup or registry (see "
-      "quorvel --help)");
+      "a command is required: canonicalize, info, resolve, normalize, lookup, registry or report "
+      "(see quorvel --help)");
 }
 
 }  // namespace quorvel_tool

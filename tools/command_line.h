@@ -8,10 +8,11 @@
 
 #include "commands.h"
 #include "entity.h"
+#include "report_command.h"
 
 namespace quorvel_tool {
 
-enum class Command { kCanonicalize, kInfo, kResolve, kNormalize, kLookup, kRegistry };
+enum class Command { kCanonicalize, kInfo, kResolve, kNormalize, kLookup, kRegistry, kReport };
 
 struct Invocation {
   Command command = Command::kRegistry;
@@ -20,6 +21,7 @@ struct Invocation {
   ResolveOptions resolve;
   EntityOptions normalize;
   LookupOptions lookup;
+  ReportCommand report;
 };
 
 // Reads the command line into `invocation`. Returns an exit status when the command line has

@@ -11,6 +11,7 @@
 #include "commands.h"
 #include "diagnostics.h"
 #include "render.h"
+#include "report_command.h"
 #include "tag_input.h"
 
 namespace {
@@ -47,6 +48,8 @@ int runTool(int argc, char** argv) {
       return finish(tool::normalizeEntity(invocation.normalize), json);
     case tool::Command::kLookup:
       return finish(tool::lookupTags(invocation.lookup), json);
+    case tool::Command::kReport:
+      return tool::runReportCommand(std::move(invocation.report));
     case tool::Command::kRegistry:
       break;
   }

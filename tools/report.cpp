@@ -18,7 +18,7 @@ namespace {
 
 struct Negotiated {
   const HeaderCount* header;
-  Outcome outcome;
+  HeaderOutcome outcome;
 };
 
 // The language subtag of a registry form: "zh" for zh_TW. The registry itself also keeps zh_TW
@@ -34,19 +34,19 @@ struct Satisfied {
   std::uint64_t language = 0;
 };
 
-bool servesLanguage(const Outcome& outcome) {
+bool servesLanguage(const HeaderOutcome& outcome) {
   const std::string wanted = languageOf(outcome.firstChoice);
   return !wanted.empty() && languageOf(outcome.served) == wanted;
 }
 
 // A first choice that is a language alone ("de") is met by any tag of that language.
-bool servesFirstChoice(const Outcome& outcome) {
+bool servesFirstChoice(const HeaderOutcome& outcome) {
   if (outcome.firstChoice.empty()) return false;
   if (outcome.served == outcome.firstChoice) return true;
   return outcome.firstChoice.find('_') == std::string::npos && servesLanguage(outcome);
 }
 
-void addSatisfied(const Outcome& outcome, std::uint64_t requests, Satisfied& satisfied) {
+void addSatisfied(const HeaderOutcome& outcome, std::uint64_t requests, Satisfied& satisfied) {
   if (servesFirstChoice(outcome)) satisfied.firstChoice += requests;
   if (servesLanguage(outcome)) satisfied.language += requests;
 }
@@ -128,7 +128,7 @@ Report buildReport(const RequestTally& tally, const NegotiatorFactory& negotiato
   std::map<std::string, std::map<std::string, std::uint64_t>> unmetServed;
   Satisfied before;
   for (const HeaderCount* header : headers) {
-    Outcome outcome = negotiate(header->ranges);
+    HeaderOutcome outcome = negotiate(header->ranges);
     served[outcome.served] += header->requests;
     rules[outcome.rule] += header->requests;
     if (!outcome.firstChoice.empty() && !servesFirstChoice(outcome)) {

@@ -15,14 +15,14 @@
 namespace quorvel_tool {
 
 // What one header is served, as the report counts it.
-struct Outcome {
+struct HeaderOutcome {
   std::string served;       // empty when nothing serves it
   std::string rule;         // the rule's short name ("exact", "language", ...)
   std::string firstChoice;  // registry form of the highest-weighted range; empty if none
 };
 
 // Negotiates a header's ranges (as parsed) for one entity.
-using Negotiator = std::function<Outcome(const std::vector<LanguageRange>& ranges)>;
+using Negotiator = std::function<HeaderOutcome(const std::vector<LanguageRange>& ranges)>;
 // Returns a negotiator for the entity with `addedTag` added to its available tags, or for the
 // entity as it is when `addedTag` is empty. Negotiators are used from several threads at once.
 using NegotiatorFactory = std::function<Negotiator(const std::string& addedTag)>;

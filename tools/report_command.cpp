@@ -1,8 +1,11 @@
 #include "report_command.h"
 
+#include <algorithm>
+#include <iostream>
 #include <nlohmann/json.hpp>
 
 #include "line_reader.h"
+#include "negotiation.h"
 #include "progress.h"
 #include "quorvel400.h"
 #include "registry_scan.h"
@@ -75,6 +78,45 @@ int runReport(const ReportOptions& options, const ReportSubject& subject,
     writeReportText(out, report, subject);
   }
   return 0;
+}
+
+NegotiatorFactory negotiatorsFor(const Entity& entity) {
+  return [&entity](const std::string& addedTag) -> Negotiator {
+    auto extended = std::make_shared<Entity>(entity);
+    if (!addedTag.empty()) {
+      extended->available.insert(addedTag);
+      extended->wideAvailable.insert(toWide(addedTag));
+    }
+    return [extended](const std::vector<LanguageRange>& ranges) {
+      const Negotiation negotiation = negotiate(*extended, ranges);
+      return HeaderOutcome{negotiation.decision.answer, ruleName(negotiation.decision.rule),
+                           negotiation.firstChoice};
+    };
+  };
+}
+
+int runReportCommand(ReportCommand command) {
+  if (command.progress && command.noProgress) {
+    throw InputError("give either --progress or --no-progress");
+  }
+  ReportOptions& options = command.options;
+  options.progress = command.progress     ? ProgressMode::kOn
+                     : command.noProgress ? ProgressMode::kOff
+                                          : ProgressMode::kAuto;
+  if (options.inputs.empty()) options.inputs.push_back("-");
+
+  Diagnostics diagnostics;
+  const Entity entity = entityOf(command.entity, diagnostics);
+  for (const auto& line : diagnostics.lines) std::cerr << "quorvel: " << line << '\n';
+
+  ReportSubject subject;
+  for (const auto& tag : entity.available) {
+    if (tag != quorvel400::SOURCE) subject.available.push_back(tag);
+  }
+  subject.preferences.assign(entity.preferences.begin(), entity.preferences.end());
+  subject.source = entity.source;
+  subject.inputs = options.inputs;
+  return runReport(options, subject, entity.available, negotiatorsFor(entity), std::cout);
 }
 
 }  // namespace quorvel_tool

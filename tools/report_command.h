@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "entity.h"
 #include "report.h"
 #include "report_render.h"
 
@@ -23,6 +24,14 @@ struct ReportOptions {
   bool hasCandidates = false;
   bool strict = false;
   ProgressMode progress = ProgressMode::kAuto;
+};
+
+// The report's command line: the entity, the options and the two progress flags.
+struct ReportCommand {
+  EntityOptions entity;
+  ReportOptions options;
+  bool progress = false;
+  bool noProgress = false;
 };
 
 // The formats `--format` accepts.
@@ -41,6 +50,14 @@ std::vector<std::string> reportCandidates(const ReportOptions& options,
 int runReport(const ReportOptions& options, const ReportSubject& subject,
               const std::set<std::string>& available, const NegotiatorFactory& negotiators,
               std::ostream& out);
+
+// Returns negotiators for the entity: each negotiates a header as `resolve --accept-language`
+// does, for the entity or for the entity with one tag added.
+NegotiatorFactory negotiatorsFor(const Entity& entity);
+
+// Runs the report the command line asked for, printing it on standard output and the entity's
+// warnings on standard error. Returns the exit status.
+int runReportCommand(ReportCommand command);
 
 }  // namespace quorvel_tool
 
