@@ -117,6 +117,13 @@ std::optional<int> parseCommandLine(int argc, char** argv, Invocation& invocatio
                  "When the header refuses every available tag, answer nothing (exit status 1) "
                  "instead of the entity's default")
       ->needs(acceptLanguage);
+  resolve
+      ->add_option("--requests-from", resolveOptions.requestsFrom,
+                   "Answer the requests of FILE (- for standard input), one a line, each on a line "
+                   "of its own as it is read")
+      ->type_name("FILE");
+  resolve->add_flag("--accept-language-lines", resolveOptions.acceptLanguageLines,
+                    "The lines of --requests-from are Accept-Language header values");
   resolve->add_option("REQUEST", resolveOptions.requests,
                       "Requested tags, each answered on its own line; with none, the entity's "
                       "default is printed");
@@ -145,6 +152,10 @@ std::optional<int> parseCommandLine(int argc, char** argv, Invocation& invocatio
     throw InputError(std::string(error.what()) + " (see quorvel --help)");
   }
   resolveOptions.hasAcceptLanguage = resolve->count("--accept-language") > 0;
+  resolveOptions.hasRequestsFrom = resolve->count("--requests-from") > 0;
+  if (resolveOptions.acceptLanguageLines && !resolveOptions.hasRequestsFrom) {
+    throw InputError("--accept-language-lines needs --requests-from (see quorvel resolve --help)");
+  }
   invocation.report.options.hasCandidates = report->count("--candidates") > 0;
 
   const std::pair<CLI::App*, Command> commands[] = {{canonicalize, Command::kCanonicalize},

@@ -18,6 +18,10 @@ struct ResolveOptions {
   bool explain = false;
   // A header that refuses every available tag gets no answer, not the entity's default.
   bool strict = false;
+  // --requests-from: a file (or "-") of requests, one a line, answered as a stream.
+  std::string requestsFrom;
+  bool hasRequestsFrom = false;
+  bool acceptLanguageLines = false;  // its lines are Accept-Language headers
 };
 
 struct LookupOptions {

@@ -11,6 +11,8 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#else
+#include <unistd.h>
 #endif
 
 namespace quorvel_tool {
@@ -69,15 +71,22 @@ LineReader::~LineReader() {
   if (ownsFile_) std::fclose(file_);
 }
 
+// Reads what the input has, up to `size` bytes, without waiting for more: a program that
+// writes one line to a pipe and waits for the answer gets it.
 std::size_t LineReader::readRaw(char* into, std::size_t size) {
-  const std::size_t got = std::fread(into, 1, size, file_);
-  bytesRead_ += got;
-  if (got < size && std::ferror(file_)) {
-    const int error = errno;
-    throw InputError("cannot read " + quoted(name_) + ": " +
-                     (error != 0 ? std::strerror(error) : "read error"));
+  for (;;) {
+#ifdef _WIN32
+    const int got = _read(_fileno(file_), into, static_cast<unsigned>(size));
+#else
+    const ssize_t got = ::read(fileno(file_), into, size);
+#endif
+    if (got >= 0) {
+      bytesRead_ += static_cast<std::uint64_t>(got);
+      return static_cast<std::size_t>(got);
+    }
+    if (errno == EINTR) continue;
+    throw InputError("cannot read " + quoted(name_) + ": " + std::strerror(errno));
   }
-  return got;
 }
 
 bool LineReader::fill() {
@@ -85,7 +94,13 @@ bool LineReader::fill() {
   const std::size_t space = buffer_.size() - end_;
   if (!started_) {
     started_ = true;
-    const std::size_t got = readRaw(into, space < kChunkBytes / 4 ? space : kChunkBytes / 4);
+    std::size_t got = readRaw(into, space < kChunkBytes / 4 ? space : kChunkBytes / 4);
+    // A pipe may hand over the first byte alone; the magic needs two.
+    while (got == 1 && static_cast<unsigned char>(into[0]) == 0x1f) {
+      const std::size_t more = readRaw(into + 1, kChunkBytes / 4 - 1);
+      if (more == 0) break;
+      got += more;
+    }
     if (!startsGzip(into, got)) {
       end_ += got;
       return got > 0;

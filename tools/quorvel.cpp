@@ -12,6 +12,7 @@
 #include "diagnostics.h"
 #include "render.h"
 #include "report_command.h"
+#include "request_stream.h"
 #include "tag_input.h"
 
 namespace {
@@ -43,6 +44,7 @@ int runTool(int argc, char** argv) {
     case tool::Command::kInfo:
       return finish(tool::describeTags(invocation.tags), json);
     case tool::Command::kResolve:
+      if (invocation.resolve.hasRequestsFrom) return tool::streamRequests(invocation.resolve, json);
       return finish(tool::resolveRequests(invocation.resolve), json);
     case tool::Command::kNormalize:
       return finish(tool::normalizeEntity(invocation.normalize), json);

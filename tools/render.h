@@ -25,6 +25,15 @@ void renderJson(const ResolveResult& result, std::ostream& out);
 void renderJson(const NormalizeResult& result, std::ostream& out);
 void renderJson(const LookupResult& result, std::ostream& out);
 
+// One answer of `resolve --requests-from` as a line of its own, line end included: the text
+// line of the answer, or its JSON object on one line, with `header` (the Accept-Language line
+// it answers) when that is not null.
+std::string resolutionTextLine(const Resolution& resolution);
+std::string resolutionJsonLine(const Resolution& resolution, bool explained,
+                               const std::string* header);
+// The JSON line for a header line that is refused.
+std::string refusedJsonLine(const std::string& header, const std::string& error);
+
 }  // namespace quorvel_tool
 
 #endif  // QUORVEL_TOOLS_RENDER_H

@@ -130,4 +130,17 @@ void renderJson(const LookupResult& result, std::ostream& out) {
   printWithWarnings(document, result, out);
 }
 
+std::string resolutionJsonLine(const Resolution& resolution, bool explained,
+                               const std::string* header) {
+  Json line = Json::object();
+  if (header != nullptr) line["header"] = *header;
+  line.update(resolutionJson(resolution, explained));
+  return line.dump(-1, ' ', false, Json::error_handler_t::replace) + '\n';
+}
+
+std::string refusedJsonLine(const std::string& header, const std::string& error) {
+  const Json line = {{"header", header}, {"error", error}};
+  return line.dump(-1, ' ', false, Json::error_handler_t::replace) + '\n';
+}
+
 }  // namespace quorvel_tool

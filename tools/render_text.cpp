@@ -61,12 +61,14 @@ void renderText(const RegistryResult& result, std::ostream& out) {
   }
 }
 
+std::string resolutionTextLine(const Resolution& resolution) {
+  const std::string& answer = resolution.decision.answer;
+  const std::string& why = resolution.explanation;
+  return answer + (why.empty() || answer.empty() ? "" : ": " + why) + '\n';
+}
+
 void renderText(const ResolveResult& result, std::ostream& out) {
-  for (const auto& resolution : result.results) {
-    const std::string& answer = resolution.decision.answer;
-    const std::string& why = resolution.explanation;
-    out << answer << (why.empty() || answer.empty() ? "" : ": " + why) << '\n';
-  }
+  for (const auto& resolution : result.results) out << resolutionTextLine(resolution);
 }
 
 void renderText(const NormalizeResult& result, std::ostream& out) {
