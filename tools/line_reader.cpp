@@ -3,8 +3,14 @@
 #include <sys/stat.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 #include "tag_input.h"
 
@@ -40,12 +46,33 @@ struct LineReader::Inflater {
   // A member has ended and nothing of the next one has been decompressed yet: bytes that do
   // not begin a member there are trailing garbage, ignored as gzip itself does.
   bool betweenMembers = false;
+  bool ended = false;
+
+  // Decompressed chunks handed from the decompressing thread to the reader; an empty chunk is
+  // the end (or a failure).
+  std::thread thread;
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::deque<std::vector<char>> chunks;
+  std::size_t taken = 0;  // bytes of the first chunk already taken
+  std::exception_ptr failure;
+  bool stop = false;
 
   Inflater() {
     // 16 + MAX_WBITS: a gzip wrapper, not a zlib one.
     if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK) throw std::bad_alloc();
   }
-  ~Inflater() { inflateEnd(&stream); }
+  ~Inflater() {
+    if (thread.joinable()) {
+      {
+        const std::lock_guard<std::mutex> lock(mutex);
+        stop = true;
+      }
+      changed.notify_all();
+      thread.join();
+    }
+    inflateEnd(&stream);
+  }
 };
 
 LineReader::LineReader(const std::string& path)
@@ -68,6 +95,7 @@ LineReader::LineReader(const std::string& path)
 }
 
 LineReader::~LineReader() {
+  inflater_.reset();  // stops the decompressing thread before the file goes
   if (ownsFile_) std::fclose(file_);
 }
 
@@ -109,36 +137,85 @@ bool LineReader::fill() {
     std::memcpy(inflater_->input.data(), into, got);
     inflater_->stream.next_in = inflater_->input.data();
     inflater_->stream.avail_in = static_cast<uInt>(got);
+    inflater_->thread = std::thread([this] { decompress(); });
   }
   if (!inflater_) {
     const std::size_t got = readRaw(into, space);
     end_ += got;
     return got > 0;
   }
+  return takeDecompressed(into, space);
+}
 
-  z_stream& stream = inflater_->stream;
+// Runs on a thread of its own, so that decompressing the input and counting its lines overlap.
+void LineReader::decompress() {
+  Inflater& inflater = *inflater_;
+  try {
+    for (;;) {
+      std::vector<char> chunk(kChunkBytes);
+      chunk.resize(inflateInto(chunk.data(), chunk.size()));
+      const bool last = chunk.empty();
+      std::unique_lock<std::mutex> lock(inflater.mutex);
+      inflater.changed.wait(lock, [&] { return inflater.stop || inflater.chunks.size() < 4; });
+      if (inflater.stop) return;
+      inflater.chunks.push_back(std::move(chunk));
+      inflater.changed.notify_all();
+      if (last) return;
+    }
+  } catch (...) {
+    const std::lock_guard<std::mutex> lock(inflater.mutex);
+    inflater.failure = std::current_exception();
+    inflater.chunks.emplace_back();
+    inflater.changed.notify_all();
+  }
+}
+
+bool LineReader::takeDecompressed(char* into, std::size_t space) {
+  Inflater& inflater = *inflater_;
+  std::unique_lock<std::mutex> lock(inflater.mutex);
+  inflater.changed.wait(lock, [&] { return !inflater.chunks.empty(); });
+  std::vector<char>& chunk = inflater.chunks.front();
+  if (chunk.empty()) {
+    if (inflater.failure) std::rethrow_exception(inflater.failure);
+    return false;  // the end, which stays at the front for any later call
+  }
+  const std::size_t taken = std::min(space, chunk.size() - inflater.taken);
+  std::memcpy(into, chunk.data() + inflater.taken, taken);
+  inflater.taken += taken;
+  if (inflater.taken == chunk.size()) {
+    inflater.chunks.pop_front();
+    inflater.taken = 0;
+    inflater.changed.notify_all();
+  }
+  end_ += taken;
+  return true;
+}
+
+std::size_t LineReader::inflateInto(char* into, std::size_t space) {
+  Inflater& inflater = *inflater_;
+  if (inflater.ended) return 0;
+  z_stream& stream = inflater.stream;
   stream.next_out = reinterpret_cast<unsigned char*>(into);
   stream.avail_out = static_cast<uInt>(space);
   while (stream.avail_out == space) {
     if (stream.avail_in == 0) {
       const std::size_t got =
-          readRaw(reinterpret_cast<char*>(inflater_->input.data()), inflater_->input.size());
+          readRaw(reinterpret_cast<char*>(inflater.input.data()), inflater.input.size());
       if (got == 0) {
-        if (inflater_->betweenMembers) return false;
+        if (inflater.betweenMembers) return 0;
         throw InputError("cannot read " + quoted(name_) + ": the gzip data is cut short");
       }
-      stream.next_in = inflater_->input.data();
+      stream.next_in = inflater.input.data();
       stream.avail_in = static_cast<uInt>(got);
     }
     const int result = inflate(&stream, Z_NO_FLUSH);
     if (result == Z_STREAM_END) {
-      inflater_->betweenMembers = true;
+      inflater.betweenMembers = true;
       inflateReset(&stream);
     } else if (result == Z_OK || result == Z_BUF_ERROR) {
-      if (stream.avail_out != space) inflater_->betweenMembers = false;
-    } else if (inflater_->betweenMembers && result == Z_DATA_ERROR) {
-      stream.avail_in = 0;
-      atEnd_ = true;
+      if (stream.avail_out != space) inflater.betweenMembers = false;
+    } else if (inflater.betweenMembers && result == Z_DATA_ERROR) {
+      inflater.ended = true;
       break;
     } else {
       throw InputError("cannot read " + quoted(name_) + ": not valid gzip data (" +
@@ -146,9 +223,7 @@ bool LineReader::fill() {
                        ")");
     }
   }
-  const std::size_t produced = space - stream.avail_out;
-  end_ += produced;
-  return produced > 0;
+  return space - stream.avail_out;
 }
 
 bool LineReader::next(Line& line) {

@@ -2,6 +2,7 @@
 #ifndef QUORVEL_TOOLS_LINE_READER_H
 #define QUORVEL_TOOLS_LINE_READER_H
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -25,8 +26,9 @@ struct Line {
 
 // Reads lines from a file, or from standard input for "-". Input that starts with the gzip
 // magic bytes is decompressed as it is read (concatenated gzip members included), whatever its
-// name, so a compressed log can come through a pipe too. Throws InputError when the input cannot
-// be opened, read or decompressed.
+// name, so a compressed log can come through a pipe too; it is decompressed on a thread of its
+// own while the lines are taken. Throws InputError when the input cannot be opened, read or
+// decompressed.
 class LineReader {
  public:
   explicit LineReader(const std::string& path);
@@ -41,7 +43,7 @@ class LineReader {
   // The name to show for the input: the path, or "standard input".
   const std::string& name() const { return name_; }
   // Bytes taken from the input so far (compressed bytes for a gzip input).
-  std::uint64_t bytesRead() const { return bytesRead_; }
+  std::uint64_t bytesRead() const { return bytesRead_.load(std::memory_order_relaxed); }
   // The size of the input when it is a regular file, else 0.
   std::uint64_t totalBytes() const { return totalBytes_; }
 
@@ -51,6 +53,9 @@ class LineReader {
   // Appends input to the buffer after `end_`; returns false at the end of the input.
   bool fill();
   std::size_t readRaw(char* into, std::size_t size);
+  void decompress();
+  bool takeDecompressed(char* into, std::size_t space);
+  std::size_t inflateInto(char* into, std::size_t space);
 
   std::string name_;
   std::FILE* file_ = nullptr;
@@ -62,7 +67,7 @@ class LineReader {
   std::size_t begin_ = 0;  // the first byte not yet returned
   std::size_t end_ = 0;    // one past the last byte read
   std::uint64_t number_ = 0;
-  std::uint64_t bytesRead_ = 0;
+  std::atomic<std::uint64_t> bytesRead_{0};  // counted by the decompressing thread for gzip
   std::uint64_t totalBytes_ = 0;
 };
 

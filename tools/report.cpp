@@ -1,11 +1,7 @@
 #include "report.h"
 
 #include <algorithm>
-#include <atomic>
-#include <exception>
 #include <map>
-#include <mutex>
-#include <thread>
 
 #include "quorvel400.h"
 
@@ -16,23 +12,12 @@ const std::vector<std::string> kRuleOrder = {"exact",  "language",  "preference"
 
 namespace {
 
-struct Negotiated {
-  const HeaderCount* header;
-  HeaderOutcome outcome;
-};
-
 // The language subtag of a registry form: "zh" for zh_TW. The registry itself also keeps zh_TW
 // as a language of its own, but a visitor asking for "zh" is served Chinese by either.
 std::string languageOf(const std::string& tag) {
   if (tag == quorvel400::SOURCE) return {};
   return tag.substr(0, tag.find('_'));
 }
-
-// Requests served their first choice, and requests served in their first choice's language.
-struct Satisfied {
-  std::uint64_t firstChoice = 0;
-  std::uint64_t language = 0;
-};
 
 bool servesLanguage(const HeaderOutcome& outcome) {
   const std::string wanted = languageOf(outcome.firstChoice);
@@ -46,11 +31,6 @@ bool servesFirstChoice(const HeaderOutcome& outcome) {
   return outcome.firstChoice.find('_') == std::string::npos && servesLanguage(outcome);
 }
 
-void addSatisfied(const HeaderOutcome& outcome, std::uint64_t requests, Satisfied& satisfied) {
-  if (servesFirstChoice(outcome)) satisfied.firstChoice += requests;
-  if (servesLanguage(outcome)) satisfied.language += requests;
-}
-
 std::vector<RequestCount> byRequests(const std::map<std::string, std::uint64_t>& counts) {
   std::vector<RequestCount> sorted;
   for (const auto& entry : counts) sorted.push_back({entry.first, entry.second});
@@ -60,83 +40,114 @@ std::vector<RequestCount> byRequests(const std::map<std::string, std::uint64_t>&
   return sorted;
 }
 
-Gain gainOf(const std::string& tag, const std::vector<Negotiated>& current, const Satisfied& before,
-            const NegotiatorFactory& negotiators) {
-  const Negotiator negotiate = negotiators(tag);
-  Satisfied after;
-  for (const auto& entry : current) {
-    addSatisfied(negotiate(entry.header->ranges), entry.header->requests, after);
-  }
-  Gain gain;
-  gain.tag = tag;
-  gain.firstChoice =
-      static_cast<std::int64_t>(after.firstChoice) - static_cast<std::int64_t>(before.firstChoice);
-  gain.language =
-      static_cast<std::int64_t>(after.language) - static_cast<std::int64_t>(before.language);
-  return gain;
-}
-
-// Tries every candidate, spread over a few threads: each one negotiates every header again.
-std::vector<Gain> gainsOf(const std::vector<std::string>& candidates,
-                          const std::vector<Negotiated>& current, const Satisfied& before,
-                          const NegotiatorFactory& negotiators) {
-  std::vector<Gain> gains(candidates.size());
-  std::atomic<std::size_t> nextCandidate{0};
-  std::exception_ptr failure;
-  std::mutex failureMutex;
-  auto work = [&]() {
-    try {
-      for (std::size_t i = nextCandidate++; i < candidates.size(); i = nextCandidate++) {
-        gains[i] = gainOf(candidates[i], current, before, negotiators);
-      }
-    } catch (...) {
-      const std::lock_guard<std::mutex> lock(failureMutex);
-      if (!failure) failure = std::current_exception();
-      nextCandidate = candidates.size();
-    }
-  };
-  const std::size_t threads = std::min<std::size_t>(
-      {std::max(1U, std::thread::hardware_concurrency()), 8, candidates.size()});
-  std::vector<std::thread> workers;
-  for (std::size_t i = 1; i < threads; ++i) workers.emplace_back(work);
-  work();
-  for (auto& worker : workers) worker.join();
-  if (failure) std::rethrow_exception(failure);
-  return gains;
-}
-
 }  // namespace
 
 double shareOf(std::uint64_t part, std::uint64_t whole) {
   return whole == 0 ? 0.0 : static_cast<double>(part) / static_cast<double>(whole);
 }
 
-Report buildReport(const RequestTally& tally, const NegotiatorFactory& negotiators,
-                   const std::vector<std::string>& candidates, std::size_t top) {
+HeaderEvaluator::HeaderEvaluator(const NegotiatorFactory& negotiators,
+                                 std::vector<std::string> candidates)
+    : candidates_(std::move(candidates)) {
+  negotiators_.push_back(negotiators(std::string()));
+  for (const auto& tag : candidates_) negotiators_.push_back(negotiators(tag));
+  const std::size_t threads =
+      std::min<std::size_t>(std::max(1U, std::thread::hardware_concurrency()), 8);
+  for (std::size_t i = 0; i < threads; ++i) workers_.emplace_back([this] { work(); });
+}
+
+HeaderEvaluator::~HeaderEvaluator() {
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    finishing_ = true;
+    next_ = evaluated_.size();  // what is left is not wanted any more
+  }
+  wake_.notify_all();
+  for (auto& worker : workers_) {
+    if (worker.joinable()) worker.join();
+  }
+}
+
+void HeaderEvaluator::add(const HeaderCount* header) {
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    evaluated_.emplace_back().header = header;
+  }
+  wake_.notify_one();
+}
+
+void HeaderEvaluator::finish() {
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    finishing_ = true;
+  }
+  wake_.notify_all();
+  for (auto& worker : workers_) worker.join();
+  workers_.clear();
+  if (failure_) std::rethrow_exception(failure_);
+}
+
+void HeaderEvaluator::work() {
+  for (;;) {
+    Evaluated* item = nullptr;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      wake_.wait(lock, [this] { return finishing_ || next_ < evaluated_.size(); });
+      if (next_ == evaluated_.size()) return;  // finishing, and nothing is left
+      item = &evaluated_[next_++];
+    }
+    try {
+      evaluate(*item);
+    } catch (...) {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      if (!failure_) failure_ = std::current_exception();
+      next_ = evaluated_.size();
+      finishing_ = true;
+      wake_.notify_all();
+      return;
+    }
+  }
+}
+
+void HeaderEvaluator::evaluate(Evaluated& item) const {
+  const std::vector<LanguageRange>& ranges = item.header->ranges;
+  item.outcome = negotiators_.front()(ranges);
+  item.withCandidate.resize(candidates_.size());
+  for (std::size_t i = 0; i < candidates_.size(); ++i) {
+    const HeaderOutcome outcome = negotiators_[i + 1](ranges);
+    item.withCandidate[i] = static_cast<std::uint8_t>((servesFirstChoice(outcome) ? 1 : 0) |
+                                                      (servesLanguage(outcome) ? 2 : 0));
+  }
+}
+
+Report buildReport(const RequestTally& tally, const HeaderEvaluator& evaluator, std::size_t top) {
   Report report;
   report.totals = tally.totals();
   report.refused = tally.refused();
-  const std::vector<const HeaderCount*> headers = tally.headers();
-  report.distinctHeaders = headers.size();
+  report.distinctHeaders = evaluator.evaluated().size();
 
-  const Negotiator negotiate = negotiators(std::string());
-  std::vector<Negotiated> current;
-  current.reserve(headers.size());
+  const std::vector<std::string>& candidates = evaluator.candidates();
   std::map<std::string, std::uint64_t> served;
   std::map<std::string, std::uint64_t> rules;
   std::map<std::string, std::uint64_t> unmet;
   std::map<std::string, std::map<std::string, std::uint64_t>> unmetServed;
-  Satisfied before;
-  for (const HeaderCount* header : headers) {
-    HeaderOutcome outcome = negotiate(header->ranges);
-    served[outcome.served] += header->requests;
-    rules[outcome.rule] += header->requests;
+  std::vector<Gain> gains(candidates.size());
+  for (const auto& item : evaluator.evaluated()) {
+    const HeaderOutcome& outcome = item.outcome;
+    const std::uint64_t requests = item.header->requests;
+    served[outcome.served] += requests;
+    rules[outcome.rule] += requests;
     if (!outcome.firstChoice.empty() && !servesFirstChoice(outcome)) {
-      unmet[outcome.firstChoice] += header->requests;
-      unmetServed[outcome.firstChoice][outcome.served] += header->requests;
+      unmet[outcome.firstChoice] += requests;
+      unmetServed[outcome.firstChoice][outcome.served] += requests;
     }
-    addSatisfied(outcome, header->requests, before);
-    current.push_back({header, std::move(outcome)});
+    const int before = (servesFirstChoice(outcome) ? 1 : 0) + (servesLanguage(outcome) ? 2 : 0);
+    const auto weight = static_cast<std::int64_t>(requests);
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+      const int after = item.withCandidate[i];
+      gains[i].firstChoice += weight * ((after & 1) - (before & 1));
+      gains[i].language += weight * (((after >> 1) & 1) - ((before >> 1) & 1));
+    }
   }
 
   report.served = byRequests(served);
@@ -151,7 +162,7 @@ Report buildReport(const RequestTally& tally, const NegotiatorFactory& negotiato
   }
 
   report.candidates = candidates.size();
-  std::vector<Gain> gains = gainsOf(candidates, current, before, negotiators);
+  for (std::size_t i = 0; i < candidates.size(); ++i) gains[i].tag = candidates[i];
   gains.erase(
       std::remove_if(gains.begin(), gains.end(),
                      [](const Gain& gain) { return gain.firstChoice == 0 && gain.language == 0; }),
@@ -163,6 +174,14 @@ Report buildReport(const RequestTally& tally, const NegotiatorFactory& negotiato
   if (gains.size() > top) gains.resize(top);
   report.next = std::move(gains);
   return report;
+}
+
+Report buildReport(const RequestTally& tally, const NegotiatorFactory& negotiators,
+                   const std::vector<std::string>& candidates, std::size_t top) {
+  HeaderEvaluator evaluator(negotiators, candidates);
+  for (const HeaderCount* header : tally.headers()) evaluator.add(header);
+  evaluator.finish();
+  return buildReport(tally, evaluator, top);
 }
 
 }  // namespace quorvel_tool

@@ -3,10 +3,15 @@
 #ifndef QUORVEL_TOOLS_REPORT_H
 #define QUORVEL_TOOLS_REPORT_H
 
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <exception>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "accept_language.h"
@@ -62,8 +67,53 @@ struct Report {
 // The rules in the order the report lists them.
 extern const std::vector<std::string> kRuleOrder;
 
-// Returns the report on the tally's headers. Each candidate is tried by negotiating every
-// distinct header again for the entity with that tag added; `top` bounds the list.
+// Negotiates each distinct header for the entity, and again for the entity with each
+// candidate added, on a few threads of its own. Headers are handed over as they are first
+// read, so that this work is done while the rest of the input is still being counted: the
+// outcomes do not depend on how often a header comes.
+class HeaderEvaluator {
+ public:
+  HeaderEvaluator(const NegotiatorFactory& negotiators, std::vector<std::string> candidates);
+  ~HeaderEvaluator();
+  HeaderEvaluator(const HeaderEvaluator&) = delete;
+  HeaderEvaluator& operator=(const HeaderEvaluator&) = delete;
+
+  // Queues a header; its ranges must not change afterwards (its count may).
+  void add(const HeaderCount* header);
+  // Waits until every queued header is evaluated. Throws what a negotiation threw.
+  void finish();
+
+  struct Evaluated {
+    const HeaderCount* header = nullptr;
+    HeaderOutcome outcome;
+    // For each candidate: bit 0 set when the header would be served its first choice with the
+    // candidate added, bit 1 when it would be served its first choice's language.
+    std::vector<std::uint8_t> withCandidate;
+  };
+  // The evaluated headers in the order they were added; valid after finish().
+  const std::deque<Evaluated>& evaluated() const { return evaluated_; }
+  const std::vector<std::string>& candidates() const { return candidates_; }
+
+ private:
+  void work();
+  void evaluate(Evaluated& item) const;
+
+  std::vector<std::string> candidates_;
+  std::vector<Negotiator> negotiators_;  // the entity's, then one for each candidate
+  std::deque<Evaluated> evaluated_;
+  std::size_t next_ = 0;  // the first item not yet taken by a worker
+  bool finishing_ = false;
+  std::exception_ptr failure_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::vector<std::thread> workers_;
+};
+
+// Returns the report on the tally's headers, as evaluated (after evaluator.finish()); `top`
+// bounds the list of candidates.
+Report buildReport(const RequestTally& tally, const HeaderEvaluator& evaluator, std::size_t top);
+
+// The same for a tally read without an evaluator: its headers are evaluated here.
 Report buildReport(const RequestTally& tally, const NegotiatorFactory& negotiators,
                    const std::vector<std::string>& candidates, std::size_t top);
 

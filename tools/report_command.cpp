@@ -53,6 +53,8 @@ int runReport(const ReportOptions& options, const ReportSubject& subject,
   const bool showProgress = options.progress == ProgressMode::kOn ||
                             (options.progress == ProgressMode::kAuto && standardErrorIsTerminal());
   RequestTally tally(options.strict);
+  HeaderEvaluator evaluator(negotiators, candidates);
+  tally.observeNewHeaders([&evaluator](const HeaderCount* header) { evaluator.add(header); });
   {
     ProgressLine progress(showProgress);
     std::uint64_t lines = 0;
@@ -65,7 +67,8 @@ int runReport(const ReportOptions& options, const ReportSubject& subject,
       }
     }
   }
-  const Report report = buildReport(tally, negotiators, candidates, options.top);
+  evaluator.finish();
+  const Report report = buildReport(tally, evaluator, options.top);
   if (options.format == "json") {
     out << reportJson(report, subject)
                .dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace)

@@ -48,8 +48,13 @@ void RequestTally::refuse(const std::string& input, std::uint64_t line, const st
 }
 
 RequestTally::Entry& RequestTally::entryFor(std::string_view header) {
-  const auto found = index_.find(header);
-  if (found != index_.end()) return *found->second;
+  const std::size_t hash = std::hash<std::string_view>()(header);
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t i = hash & mask;
+  for (; slots_[i].entry != nullptr; i = (i + 1) & mask) {
+    const Slot& slot = slots_[i];
+    if (slot.hash == hash && slot.entry->count.header == header) return *slot.entry;
+  }
   Entry& entry = entries_.emplace_back();
   entry.count.header.assign(header.data(), header.size());
   try {
@@ -57,8 +62,22 @@ RequestTally::Entry& RequestTally::entryFor(std::string_view header) {
   } catch (const InputError& error) {
     entry.refusal = error.what();
   }
-  index_.emplace(entry.count.header, &entry);
+  slots_[i] = {hash, &entry};
+  // At most half full, so that a missing header ends its probe soon.
+  if (entries_.size() * 2 > slots_.size()) grow();
   return entry;
+}
+
+void RequestTally::grow() {
+  std::vector<Slot> slots(slots_.size() * 2);
+  const std::size_t mask = slots.size() - 1;
+  for (const Slot& slot : slots_) {
+    if (slot.entry == nullptr) continue;
+    std::size_t i = slot.hash & mask;
+    while (slots[i].entry != nullptr) i = (i + 1) & mask;
+    slots[i] = slot;
+  }
+  slots_.swap(slots);
 }
 
 void RequestTally::add(const Line& line, const std::string& input) {
@@ -80,8 +99,10 @@ void RequestTally::add(const Line& line, const std::string& input) {
     refuse(input, line.number, entry.refusal);
     return;
   }
+  const bool first = entry.count.requests == 0;
   entry.count.requests += count;
   totals_.requests += count;
+  if (first && observer_) observer_(&entry.count);
   if (isBlankText(header)) {
     ++totals_.noHeaderLines;
     totals_.noHeaderRequests += count;

@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "accept_language.h"
@@ -48,6 +48,11 @@ class RequestTally {
   // Under `strict`, the first refused line throws InputError instead of being counted.
   explicit RequestTally(bool strict) : strict_(strict) {}
 
+  // Calls `observer` with each header that is counted for the first time, as it is read.
+  void observeNewHeaders(std::function<void(const HeaderCount*)> observer) {
+    observer_ = std::move(observer);
+  }
+
   // Counts one line of the input named `input`.
   void add(const Line& line, const std::string& input);
 
@@ -63,15 +68,24 @@ class RequestTally {
     std::string refusal;  // why the header is refused; empty when it parses
   };
 
+  // An open-addressing index over the entries: a log repeats a few thousand headers millions
+  // of times, and a flat table finds each one with one probe or two.
+  struct Slot {
+    std::size_t hash = 0;
+    Entry* entry = nullptr;
+  };
+
   void refuse(const std::string& input, std::uint64_t line, const std::string& reason);
   Entry& entryFor(std::string_view header);
+  void grow();
 
   bool strict_;
+  std::function<void(const HeaderCount*)> observer_;
   TallyTotals totals_;
   std::vector<RefusedLine> refused_;
-  // A deque never moves its elements, so the keys can view the entries' own strings.
+  // A deque never moves its elements, so the slots can point at them.
   std::deque<Entry> entries_;
-  std::unordered_map<std::string_view, Entry*> index_;
+  std::vector<Slot> slots_ = std::vector<Slot>(1024);
 };
 
 }  // namespace quorvel_tool
