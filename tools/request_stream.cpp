@@ -2,15 +2,21 @@
 
 #include <sys/stat.h>
 
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 #include <cstdio>
 #include <string>
-#include <unordered_map>
 
 #include "accept_language.h"
 #include "line_reader.h"
 #include "negotiation.h"
 #include "render.h"
 #include "resolution.h"
+#include "string_index.h"
 #include "tag_input.h"
 
 namespace quorvel_tool {
@@ -23,12 +29,15 @@ namespace q = quorvel400;
 constexpr std::size_t kCachedAnswers = 1 << 16;
 constexpr std::size_t kOutputBuffer = 1 << 16;
 
-bool standardOutputIsPipe() {
+// Whether someone may be waiting for each answer: another program at the end of a pipe, or a
+// person at a terminal.
+bool answersAreAwaited() {
   struct stat status {};
-#ifdef S_ISFIFO
-  return fstat(fileno(stdout), &status) == 0 && S_ISFIFO(status.st_mode);
+  if (fstat(fileno(stdout), &status) != 0) return false;
+#ifdef _WIN32
+  return (status.st_mode & _S_IFIFO) != 0 || _isatty(_fileno(stdout)) != 0;
 #else
-  return fstat(fileno(stdout), &status) == 0 && (status.st_mode & _S_IFIFO) != 0;
+  return S_ISFIFO(status.st_mode) || isatty(fileno(stdout)) != 0;
 #endif
 }
 
@@ -37,6 +46,7 @@ struct Answer {
   std::string line;
   std::string warning;
   int status = kAnswered;
+  bool warned = false;  // the warning has been printed once
 };
 
 class Output {
@@ -137,37 +147,44 @@ int streamRequests(const ResolveOptions& options, bool json) {
 
   const Answerer answerer(options, json, entity);
   LineReader reader(options.requestsFrom);
-  Output output(standardOutputIsPipe());
-  std::unordered_map<std::string, Answer> answers;
+  Output output(answersAreAwaited());
+  StringIndex<Answer> answers;
   int status = kAnswered;
+  std::uint64_t repeated = 0;  // lines whose warning was printed for an earlier line
   Line line;
-  std::string text;
   while (reader.next(line)) {
     Answer tooLong;
-    const Answer* answer = &tooLong;
+    Answer* answer = &tooLong;
     if (line.tooLong) {
       tooLong.line = "\n";
       tooLong.warning =
           "the line is longer than " + std::to_string(kMaxLineBytes / 1024) + " KiB; refused";
       tooLong.status = kUsageError;
     } else {
-      text.assign(line.text.data(), line.text.size());
-      const auto cached = answers.find(text);
-      if (cached != answers.end()) {
-        answer = &cached->second;
-      } else {
-        if (answers.size() >= kCachedAnswers) answers.clear();
-        answer = &answers.emplace(text, answerer.answer(text)).first->second;
-      }
+      if (answers.size() >= kCachedAnswers && answers.find(line.text) == nullptr) answers.clear();
+      bool added = false;
+      answer = &answers
+                    .findOrAdd(
+                        line.text, [&] { return answerer.answer(std::string(line.text)); }, added)
+                    .value;
     }
     if (!answer->warning.empty()) {
-      // Standard error is unbuffered: what was answered before the warning goes out first.
-      output.flush();
-      std::fprintf(stderr, "quorvel: %s line %llu: %s\n", reader.name().c_str(),
-                   static_cast<unsigned long long>(line.number), answer->warning.c_str());
+      if (answer->warned) {
+        ++repeated;
+      } else {
+        answer->warned = true;
+        std::fprintf(stderr, "quorvel: %s line %llu: %s\n", reader.name().c_str(),
+                     static_cast<unsigned long long>(line.number), answer->warning.c_str());
+      }
     }
     output.write(answer->line);
     status = std::max(status, answer->status);
+  }
+  output.flush();
+  if (repeated > 0) {
+    std::fprintf(stderr, "quorvel: %llu more %s one of the warnings above\n",
+                 static_cast<unsigned long long>(repeated),
+                 repeated == 1 ? "line repeats" : "lines repeat");
   }
   return status;
 }

@@ -48,36 +48,22 @@ void RequestTally::refuse(const std::string& input, std::uint64_t line, const st
 }
 
 RequestTally::Entry& RequestTally::entryFor(std::string_view header) {
-  const std::size_t hash = std::hash<std::string_view>()(header);
-  const std::size_t mask = slots_.size() - 1;
-  std::size_t i = hash & mask;
-  for (; slots_[i].entry != nullptr; i = (i + 1) & mask) {
-    const Slot& slot = slots_[i];
-    if (slot.hash == hash && slot.entry->count.header == header) return *slot.entry;
-  }
-  Entry& entry = entries_.emplace_back();
-  entry.count.header.assign(header.data(), header.size());
-  try {
-    entry.count.ranges = parseAcceptLanguage(entry.count.header);
-  } catch (const InputError& error) {
-    entry.refusal = error.what();
-  }
-  slots_[i] = {hash, &entry};
-  // At most half full, so that a missing header ends its probe soon.
-  if (entries_.size() * 2 > slots_.size()) grow();
-  return entry;
-}
-
-void RequestTally::grow() {
-  std::vector<Slot> slots(slots_.size() * 2);
-  const std::size_t mask = slots.size() - 1;
-  for (const Slot& slot : slots_) {
-    if (slot.entry == nullptr) continue;
-    std::size_t i = slot.hash & mask;
-    while (slots[i].entry != nullptr) i = (i + 1) & mask;
-    slots[i] = slot;
-  }
-  slots_.swap(slots);
+  bool added = false;
+  return entries_
+      .findOrAdd(
+          header,
+          [header] {
+            Entry entry;
+            entry.count.header.assign(header.data(), header.size());
+            try {
+              entry.count.ranges = parseAcceptLanguage(entry.count.header);
+            } catch (const InputError& error) {
+              entry.refusal = error.what();
+            }
+            return entry;
+          },
+          added)
+      .value;
 }
 
 void RequestTally::add(const Line& line, const std::string& input) {
@@ -111,8 +97,9 @@ void RequestTally::add(const Line& line, const std::string& input) {
 
 std::vector<const HeaderCount*> RequestTally::headers() const {
   std::vector<const HeaderCount*> counted;
-  for (const auto& entry : entries_) {
-    if (entry.refusal.empty() && entry.count.requests > 0) counted.push_back(&entry.count);
+  for (const auto& entry : entries_.entries()) {
+    const Entry& header = entry.value;
+    if (header.refusal.empty() && header.count.requests > 0) counted.push_back(&header.count);
   }
   return counted;
 }

@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -12,6 +11,7 @@
 
 #include "accept_language.h"
 #include "line_reader.h"
+#include "string_index.h"
 
 namespace quorvel_tool {
 
@@ -68,24 +68,14 @@ class RequestTally {
     std::string refusal;  // why the header is refused; empty when it parses
   };
 
-  // An open-addressing index over the entries: a log repeats a few thousand headers millions
-  // of times, and a flat table finds each one with one probe or two.
-  struct Slot {
-    std::size_t hash = 0;
-    Entry* entry = nullptr;
-  };
-
   void refuse(const std::string& input, std::uint64_t line, const std::string& reason);
   Entry& entryFor(std::string_view header);
-  void grow();
 
   bool strict_;
   std::function<void(const HeaderCount*)> observer_;
   TallyTotals totals_;
   std::vector<RefusedLine> refused_;
-  // A deque never moves its elements, so the slots can point at them.
-  std::deque<Entry> entries_;
-  std::vector<Slot> slots_ = std::vector<Slot>(1024);
+  StringIndex<Entry> entries_;
 };
 
 }  // namespace quorvel_tool
