@@ -83,11 +83,9 @@ class Answerer {
   }
 
  private:
-  Answer finished(Resolution resolution, const std::string* header, std::string warning) const {
+  Answer finished(const Resolution& resolution, const std::string* header,
+                  std::string warning) const {
     Answer answer;
-    if (options_.explain) {
-      resolution.explanation = explanation(resolution.decision, resolution.request.registryForm);
-    }
     answer.line = json_ ? resolutionJsonLine(resolution, options_.explain, header)
                         : resolutionTextLine(resolution);
     answer.warning = std::move(warning);
@@ -105,8 +103,9 @@ class Answerer {
       warning = "the request " + quoted(text) +
                 " has no registry form; answering as if there were no request";
     }
-    return finished({{text, form}, resolver_.decide(toWide(form)), {}}, nullptr,
-                    std::move(warning));
+    const Decision decision = resolver_.decide(toWide(form));
+    std::string why = options_.explain ? explanation(decision, form) : std::string();
+    return finished({{text, form}, decision, std::move(why)}, nullptr, std::move(warning));
   }
 
   Answer answerHeader(const std::string& text) const {
@@ -125,8 +124,10 @@ class Answerer {
     for (const auto& line : negotiation.diagnostics.lines) {
       warning += (warning.empty() ? "" : "; ") + line;
     }
-    return finished({{negotiation.request, negotiation.requestForm}, negotiation.decision, {}},
-                    &text, std::move(warning));
+    std::string why = options_.explain ? explanation(negotiation) : std::string();
+    return finished(
+        {{negotiation.request, negotiation.requestForm}, negotiation.decision, std::move(why)},
+        &text, std::move(warning));
   }
 
   const ResolveOptions& options_;

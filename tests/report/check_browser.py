@@ -4,7 +4,7 @@ screenshot and the DOM of each as test artifacts, and checks in the rendered pag
 generator's figures, that the three charts are there and sized, and that nothing is wider than
 the window.
 
-Usage: check_browser.py TOOL GENERATOR WORK_DIR [--rules current|round1] [--chromium PATH]
+Usage: check_browser.py TOOL GENERATOR WORK_DIR [--chromium PATH]
 """
 import argparse
 import base64
@@ -166,7 +166,6 @@ def main():
     parser.add_argument("tool")
     parser.add_argument("generator")
     parser.add_argument("work")
-    parser.add_argument("--rules", default="current")
     parser.add_argument("--chromium", default=shutil.which("chromium") or "chromium")
     args = parser.parse_args()
     if not shutil.which(args.chromium):
@@ -175,8 +174,7 @@ def main():
     os.makedirs(args.work)
     log = os.path.join(args.work, "traffic.log")
     expected_path = os.path.join(args.work, "expected.json")
-    subprocess.run([sys.executable, args.generator, "--lines", "20000", "--rules", args.rules,
-                    "--expected", expected_path, log], check=True, timeout=120)
+    subprocess.run([sys.executable, args.generator, "--lines", "20000", "--expected", expected_path, log], check=True, timeout=120)
     with open(expected_path, encoding="utf-8") as handle:
         expected = json.load(handle)
     page = os.path.join(args.work, "report.html")

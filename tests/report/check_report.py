@@ -2,7 +2,7 @@
 """Runs `quorvel report` on a generated log, in every format and through every kind of input,
 and checks its figures against the counts the generator worked out from its own templates.
 
-Usage: check_report.py TOOL GENERATOR WORK_DIR [--rules current|round1]
+Usage: check_report.py TOOL GENERATOR WORK_DIR
 """
 import argparse
 import csv
@@ -164,14 +164,13 @@ def main():
     parser.add_argument("tool")
     parser.add_argument("generator")
     parser.add_argument("work")
-    parser.add_argument("--rules", default="current")
     args = parser.parse_args()
     shutil.rmtree(args.work, ignore_errors=True)
     os.makedirs(args.work)
     log = os.path.join(args.work, "traffic.log")
     expected_path = os.path.join(args.work, "expected.json")
     subprocess.run([sys.executable, args.generator, "--lines", "20000", "--seed", "15",
-                    "--distinct", "400", "--rules", args.rules, "--expected", expected_path, log],
+                    "--distinct", "400", "--expected", expected_path, log],
                    check=True, timeout=120)
     with open(expected_path, encoding="utf-8") as handle:
         expected = json.load(handle)
