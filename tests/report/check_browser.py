@@ -163,7 +163,7 @@ def number(text):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("tool")
+    parser.add_argument("tool", type=os.path.abspath)
     parser.add_argument("generator")
     parser.add_argument("work")
     parser.add_argument("--chromium", default=shutil.which("chromium") or "chromium")
@@ -182,8 +182,8 @@ def main():
         subprocess.run([args.tool, "report", "--format", "html", "--no-progress",
                         "--available", ",".join(expected["entity"]["available"]),
                         "--prefer", ",".join(expected["entity"]["preferences"]),
-                        "--candidates", ",".join(expected["candidates"]), log],
-                       stdout=out, check=True, timeout=120)
+                        "--candidates", ",".join(expected["candidates"]), "traffic.log"],
+                       stdout=out, check=True, timeout=120, cwd=args.work)
     with open(page, encoding="utf-8") as handle:
         html = handle.read()
     failures = []
