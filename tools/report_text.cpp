@@ -45,6 +45,19 @@ class TextTable {
   std::vector<std::vector<std::string>> rows_;
 };
 
+// A section of requests by name: each name's label, its requests and their share.
+void printCounts(std::ostream& out, const char* title, const char* column,
+                 const std::vector<RequestCount>& counts, std::uint64_t requests,
+                 std::string (*label)(const std::string&)) {
+  out << '\n' << title << '\n';
+  TextTable table({column, "requests", "share"});
+  for (const auto& entry : counts) {
+    table.add({label(entry.name), std::to_string(entry.requests),
+               percent(shareOf(entry.requests, requests))});
+  }
+  table.print(out);
+}
+
 std::string signedNumber(std::int64_t value) {
   return (value > 0 ? "+" : "") + std::to_string(value);
 }
@@ -72,21 +85,8 @@ void writeReportText(std::ostream& out, const Report& report, const ReportSubjec
     out << "  refused: " << line.input << " line " << line.line << ": " << line.reason << '\n';
   }
 
-  out << "\nServed\n";
-  TextTable served({"tag", "requests", "share"});
-  for (const auto& entry : report.served) {
-    served.add({detail::servedLabel(entry.name), std::to_string(entry.requests),
-                percent(shareOf(entry.requests, requests))});
-  }
-  served.print(out);
-
-  out << "\nBy rule\n";
-  TextTable rules({"rule", "requests", "share"});
-  for (const auto& entry : report.byRule) {
-    rules.add({detail::ruleLabel(entry.name), std::to_string(entry.requests),
-               percent(shareOf(entry.requests, requests))});
-  }
-  rules.print(out);
+  printCounts(out, "Served", "tag", report.served, requests, detail::servedLabel);
+  printCounts(out, "By rule", "rule", report.byRule, requests, detail::ruleLabel);
 
   out << "\nUnmet demand\n";
   if (report.unmet.empty()) {
