@@ -111,6 +111,20 @@ TEST(LineReaderTest, ReadsLinesAcrossChunksAndMembers) {
   EXPECT_EQ(readAll(writeFile("members.gz", gzipped(first) + gzipped(second))), expected);
 }
 
+TEST(LineReaderTest, LeavingAGzipInputEarlyStopsItsDecompression) {
+  // A strict report stops at its first refused line with most of the input unread; the
+  // decompressing thread must end before the reader goes (ThreadSanitizer watches this).
+  std::string content;
+  for (int i = 0; i < 200000; ++i) content += "en-US,en;q=0.9,de;q=0.8\n";
+  const std::string path = writeFile("left-early.gz", gzipped(content));
+  for (int round = 0; round < 20; ++round) {
+    tool::LineReader reader(path);
+    tool::Line line;
+    ASSERT_TRUE(reader.next(line));
+    EXPECT_EQ(line.text, "en-US,en;q=0.9,de;q=0.8");
+  }
+}
+
 TEST(LineReaderTest, IgnoresTrailingGarbageAfterTheLastMemberAsGzipDoes) {
   EXPECT_EQ(readAll(writeFile("garbage.gz", gzipped("en\n") + std::string(16, '\0'))),
             (std::vector<ReadLine>{{"en", 1, false}}));

@@ -63,15 +63,19 @@ struct LineReader::Inflater {
     if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK) throw std::bad_alloc();
   }
   ~Inflater() {
-    if (thread.joinable()) {
-      {
-        const std::lock_guard<std::mutex> lock(mutex);
-        stop = true;
-      }
-      changed.notify_all();
-      thread.join();
-    }
+    stopThread();
     inflateEnd(&stream);
+  }
+
+  // Ends the decompressing thread once its current chunk is done.
+  void stopThread() {
+    if (!thread.joinable()) return;
+    {
+      const std::lock_guard<std::mutex> lock(mutex);
+      stop = true;
+    }
+    changed.notify_all();
+    thread.join();
   }
 };
 
@@ -95,7 +99,9 @@ LineReader::LineReader(const std::string& path)
 }
 
 LineReader::~LineReader() {
-  inflater_.reset();  // stops the decompressing thread before the file goes
+  // The decompressing thread reads the file and the inflater: it ends before either goes.
+  if (inflater_) inflater_->stopThread();
+  inflater_.reset();
   if (ownsFile_) std::fclose(file_);
 }
 
@@ -153,7 +159,7 @@ void LineReader::decompress() {
   try {
     for (;;) {
       std::vector<char> chunk(kChunkBytes);
-      chunk.resize(inflateInto(chunk.data(), chunk.size()));
+      chunk.resize(inflateInto(inflater, chunk.data(), chunk.size()));
       const bool last = chunk.empty();
       std::unique_lock<std::mutex> lock(inflater.mutex);
       inflater.changed.wait(lock, [&] { return inflater.stop || inflater.chunks.size() < 4; });
@@ -191,8 +197,7 @@ bool LineReader::takeDecompressed(char* into, std::size_t space) {
   return true;
 }
 
-std::size_t LineReader::inflateInto(char* into, std::size_t space) {
-  Inflater& inflater = *inflater_;
+std::size_t LineReader::inflateInto(Inflater& inflater, char* into, std::size_t space) {
   if (inflater.ended) return 0;
   z_stream& stream = inflater.stream;
   stream.next_out = reinterpret_cast<unsigned char*>(into);

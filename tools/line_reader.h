@@ -55,7 +55,7 @@ class LineReader {
   std::size_t readRaw(char* into, std::size_t size);
   void decompress();
   bool takeDecompressed(char* into, std::size_t space);
-  std::size_t inflateInto(char* into, std::size_t space);
+  std::size_t inflateInto(Inflater& inflater, char* into, std::size_t space);
 
   std::string name_;
   std::FILE* file_ = nullptr;
