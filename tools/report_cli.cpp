@@ -20,7 +20,7 @@ CLI::App* addReportCommand(CLI::App& app, ReportCommand& command, const std::str
                    "text (aligned tables, the default), json, csv or html")
       ->check(CLI::IsMember(kReportFormats));
   report->add_option("--top", command.options.top, "How many candidates to list (default 10)")
-      ->check(CLI::PositiveNumber);
+      ->check(CLI::Range(std::size_t{1}, std::size_t{100000}));
   report
       ->add_option("--candidates", command.options.candidates,
                    "The tags to try adding (default: every registry locale not available)")

@@ -110,6 +110,9 @@ int runReportCommand(ReportCommand command) {
 
   Diagnostics diagnostics;
   const Entity entity = entityOf(command.entity, diagnostics);
+  if (entity.available.empty()) {
+    throw InputError("--available is an empty list: the entity needs at least one tag");
+  }
   for (const auto& line : diagnostics.lines) std::cerr << "quorvel: " << line << '\n';
 
   ReportSubject subject;
