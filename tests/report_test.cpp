@@ -20,8 +20,10 @@ namespace {
 
 namespace tool = quorvel_tool;
 
+// A file of the running test's own: ctest runs the tests of this program at the same time.
 std::string scratchPath(const std::string& name) {
-  return ::testing::TempDir() + "quorvel_report_test_" + name;
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  return ::testing::TempDir() + "quorvel_report_test_" + test->name() + "_" + name;
 }
 
 std::string writeFile(const std::string& name, const std::string& content) {
