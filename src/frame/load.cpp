@@ -18,9 +18,9 @@ const quorvel400::LocaleString quorvel400::SOURCE = "SOURCE";
 namespace quorvelw400 {
 namespace detail {
 
-LanguageForLocaleTable languageForLocale;
-PerLangPriorityListsTable perLangPriorityLists;
-PriorityOrdinalsTable priorityOrdinals;
+LanguageForLocaleTable RegistryTables::languageForLocale_;
+PerLangPriorityListsTable RegistryTables::perLangPriorityLists_;
+PriorityOrdinalsTable RegistryTables::priorityOrdinals_;
 
 namespace {
 

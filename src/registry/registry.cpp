@@ -8,8 +8,8 @@ namespace quorvelw400 {
 namespace detail {
 
 void registerLocale(const LocaleString& locale, const LocaleString& language, bool primary) {
-  languageForLocale[locale] = language;
-  LocaleList& list = perLangPriorityLists[language];
+  RegistryTables::languageForLocale_[locale] = language;
+  LocaleList& list = RegistryTables::perLangPriorityLists_[language];
   if (primary) {
     list.push_front(locale);
   } else {
@@ -24,7 +24,7 @@ void appendAll(LocaleList& to, const LocaleList& from) {
 }
 
 // Chinese: "zh" gathers both Chinese languages' locales, and each of them falls back to "zh".
-void adjustChinese() {
+void adjustChinese(PerLangPriorityListsTable& perLangPriorityLists) {
   const LocaleString zh = fromAscii("zh");
   LocaleList& zhList = perLangPriorityLists[zh];
   LocaleList& zhCnList = perLangPriorityLists[fromAscii("zh_CN")];
@@ -36,7 +36,8 @@ void adjustChinese() {
 }
 
 // Norwegian: "no" and "no_NO" become the umbrella of Bokmål, and "nb" falls back to them.
-void adjustNorwegian() {
+void adjustNorwegian(LanguageForLocaleTable& languageForLocale,
+                     PerLangPriorityListsTable& perLangPriorityLists) {
   const LocaleString no = fromAscii("no");
   const LocaleString noNo = fromAscii("no_NO");
   const LocaleString nb = fromAscii("nb");
@@ -53,16 +54,17 @@ void adjustNorwegian() {
 }  // namespace
 
 void applyRegistryAdjustments() {
-  adjustChinese();
-  adjustNorwegian();
+  adjustChinese(RegistryTables::perLangPriorityLists_);
+  adjustNorwegian(RegistryTables::languageForLocale_, RegistryTables::perLangPriorityLists_);
 }
 
 void assignPriorityOrdinals() {
   int counter = 0;
   // A tag met more than once keeps the number of its last occurrence.
-  for (const auto& entry : perLangPriorityLists) {
-    priorityOrdinals[entry.first] = counter++;
-    for (const LocaleString& tag : entry.second) priorityOrdinals[tag] = counter++;
+  PriorityOrdinalsTable& ordinals = RegistryTables::priorityOrdinals_;
+  for (const auto& entry : RegistryTables::perLangPriorityLists_) {
+    ordinals[entry.first] = counter++;
+    for (const LocaleString& tag : entry.second) ordinals[tag] = counter++;
   }
 }
 
