@@ -1,4 +1,5 @@
 // getFallbackForEntity: the locale an entity is served in.
+#include "../frame/constants.h"
 #include "quorvelw400.h"
 
 namespace quorvelw400 {
@@ -27,7 +28,7 @@ LocaleSet commonTags(const LocaleSet& first, const LocaleSet& second) {
 
 LocaleString chooseFrom(const LocaleString& requested, const LocaleList& preferences,
                         const LocaleSet& available, const LocaleSet& secondSet) {
-  if (requested != SOURCE) {
+  if (requested != detail::wideSource()) {
     LocaleString chosen = getFallbackByLocale(requested, available);
     if (!chosen.empty()) return chosen;
     for (const LocaleString& preference : preferences) {
@@ -36,7 +37,7 @@ LocaleString chooseFrom(const LocaleString& requested, const LocaleList& prefere
     }
   }
   // Tested on secondSet as passed: a SOURCE member of firstSet alone does not count.
-  if (secondSet.count(SOURCE) != 0) return SOURCE;
+  if (secondSet.count(detail::wideSource()) != 0) return detail::wideSource();
   return getFallbackByDominance(available);
 }
 

@@ -7,13 +7,100 @@
 // then initLocaleRegistry; unload destroys the seven in reverse.
 #include "../registry/ascii.h"
 #include "../registry/tables.h"
+#include "constants.h"
 #include "quorvel400.h"
 #include "quorvelw400.h"
+
+#if QUORVEL_OWN_CONSTANT_STORAGE
+
+#include <algorithm>
+
+#include "binding.h"
+
+namespace quorvelw400 {
+namespace detail {
+
+// Zero-initialized before any code runs; constructed by the LoadedConstant objects below.
+extern "C" {
+__attribute__((visibility("hidden"))) RawStorage<LocaleString> quorvel_wide_default;
+__attribute__((visibility("hidden"))) RawStorage<quorvel400::LocaleString> quorvel_narrow_default;
+__attribute__((visibility("hidden"))) RawStorage<LocaleString> quorvel_wide_source;
+__attribute__((visibility("hidden"))) RawStorage<quorvel400::LocaleString> quorvel_narrow_source;
+}
+
+}  // namespace detail
+
+// The exported names are this copy's storage under a second name, with the type and size of a
+// string object, as a program that copies the object into itself needs.
+extern const LocaleString DEFAULT __attribute__((alias("quorvel_wide_default")));
+extern const LocaleString SOURCE __attribute__((alias("quorvel_wide_source")));
+
+}  // namespace quorvelw400
+
+namespace quorvel400 {
+
+extern const LocaleString DEFAULT __attribute__((alias("quorvel_narrow_default")));
+extern const LocaleString SOURCE __attribute__((alias("quorvel_narrow_source")));
+
+}  // namespace quorvel400
+
+namespace quorvelw400 {
+namespace detail {
+namespace {
+
+// One constant at load: constructs this copy's own object, and the exported object too where
+// the program holds it (a copy relocation) and no copy of the library has constructed it yet:
+// the program's loader copied the library's zero bytes into it before any library ran, and a
+// constructed string is never all zero. An exported name bound to another copy's object is
+// left to that copy. Destroys at unload what it constructed.
+template <typename String>
+class LoadedConstant {
+ public:
+  LoadedConstant(RawStorage<String>& own, const void* bound, const String& value)
+      : own_(new (own.bytes) String(value)) {
+    if (bound != own.bytes && inMainProgram(bound) && allZero(bound)) {
+      exported_ = new (const_cast<void*>(bound)) String(value);
+    }
+  }
+  ~LoadedConstant() {
+    if (exported_ != nullptr) exported_->~String();
+    own_->~String();
+  }
+  LoadedConstant(const LoadedConstant&) = delete;
+  LoadedConstant& operator=(const LoadedConstant&) = delete;
+
+ private:
+  static bool allZero(const void* object) {
+    const unsigned char* bytes = static_cast<const unsigned char*>(object);
+    return std::all_of(bytes, bytes + sizeof(String), [](unsigned char b) { return b == 0; });
+  }
+
+  String* own_;
+  String* exported_ = nullptr;
+};
+
+const BoundConstants bound = boundConstants();
+const LoadedConstant<LocaleString> wideDefaultAtLoad(quorvel_wide_default, bound.wideDefault,
+                                                     fromAscii("DEFAULT"));
+const LoadedConstant<quorvel400::LocaleString> narrowDefaultAtLoad(quorvel_narrow_default,
+                                                                   bound.narrowDefault, "DEFAULT");
+const LoadedConstant<LocaleString> wideSourceAtLoad(quorvel_wide_source, bound.wideSource,
+                                                    fromAscii("SOURCE"));
+const LoadedConstant<quorvel400::LocaleString> narrowSourceAtLoad(quorvel_narrow_source,
+                                                                  bound.narrowSource, "SOURCE");
+
+}  // namespace
+}  // namespace detail
+}  // namespace quorvelw400
+
+#else
 
 const quorvelw400::LocaleString quorvelw400::DEFAULT = quorvelw400::detail::fromAscii("DEFAULT");
 const quorvel400::LocaleString quorvel400::DEFAULT = "DEFAULT";
 const quorvelw400::LocaleString quorvelw400::SOURCE = quorvelw400::detail::fromAscii("SOURCE");
 const quorvel400::LocaleString quorvel400::SOURCE = "SOURCE";
+
+#endif
 
 namespace quorvelw400 {
 namespace detail {

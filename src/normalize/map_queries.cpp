@@ -1,5 +1,6 @@
 // Reading normalized maps back and merging them. All three operations answer through one
 // lookup chain: the tag's own key, else its language's key, else DEFAULT.
+#include "../frame/constants.h"
 #include "quorvelw400.h"
 
 namespace quorvelw400 {
@@ -12,7 +13,7 @@ const LocaleList* findAnswer(const LocaleString& tag, const NormalizedLocaleMap&
   // Made even for an empty language: a map may answer through an empty-string key.
   it = map.find(localeToLanguage(tag));
   if (it != map.end()) return &it->second;
-  it = map.find(DEFAULT);
+  it = map.find(detail::wideDefault());
   if (it != map.end()) return &it->second;
   return nullptr;
 }

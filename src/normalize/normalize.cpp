@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "../frame/constants.h"
 #include "../registry/tables.h"
 
 namespace quorvelw400 {
@@ -33,7 +34,7 @@ NormalizedLocaleMap normalizeLocales(const LocaleSet& available, const LocaleLis
     map.emplace_hint(map.end(), std::piecewise_construct, std::forward_as_tuple(key),
                      std::forward_as_tuple(1, locale));
   };
-  answer(DEFAULT, defaultLocale);
+  answer(detail::wideDefault(), defaultLocale);
 
   // Each language's chosen locale is computed once, on the first available tag of it. The cache
   // is kept sorted by language; the tags of one language are mostly neighbours in the walk, and
