@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -31,6 +32,9 @@ struct CopyCase {
   const char* name;
   const char* path;
 };
+
+// Names the case in gtest's messages, instead of the struct's bytes.
+void PrintTo(const CopyCase& copyCase, std::ostream* out) { *out << copyCase.name; }
 
 struct Mismatch {
   std::string call;
