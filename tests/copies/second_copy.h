@@ -26,10 +26,13 @@ namespace copies {
 constexpr const char* kWideDefault = "_ZN11quorvelw4007DEFAULTB5cxx11E";
 constexpr const char* kNarrowDefault = "_ZN10quorvel4007DEFAULTB5cxx11E";
 constexpr const char* kNarrowSource = "_ZN10quorvel4006SOURCEB5cxx11E";
+constexpr const char* kNarrowLookupPriorityOrdinal =
+    "_ZN10quorvel40021lookupPriorityOrdinalERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE";
 constexpr const char* kNarrowNormalizeLocales =
     "_ZN10quorvel40016normalizeLocalesERKSt3setINSt7__cxx1112basic_stringIcSt11char_"
     "traitsIcESaIcEEESt4lessIS6_ESaIS6_EERKNS1_4listIS6_S9_EE";
 
+using NarrowOrdinalQuery = const int* (*)(const quorvel400::LocaleString&);
 using NarrowNormalize = quorvel400::NormalizedLocaleMap (*)(const quorvel400::LocaleSet&,
                                                             const quorvel400::LocaleList&);
 
@@ -81,15 +84,24 @@ class SecondCopy {
     return typed;
   }
 
-  // The number of ways in which this copy's own constants and a map it builds differ from what
-  // they must be: 0 when the copy works.
+  // The number of ways in which this copy's own constants, its registry and a map it builds
+  // differ from what they must be: 0 when the copy works and is not the linked copy.
   int faults() const {
     const auto* wideDefault = symbol<const quorvelw400::LocaleString*>(kWideDefault);
     const auto* narrowDefault = symbol<const quorvel400::LocaleString*>(kNarrowDefault);
     const auto* narrowSource = symbol<const quorvel400::LocaleString*>(kNarrowSource);
+    const auto lookupPriorityOrdinal = symbol<NarrowOrdinalQuery>(kNarrowLookupPriorityOrdinal);
     const auto normalize = symbol<NarrowNormalize>(kNarrowNormalizeLocales);
-    if (!wideDefault || !narrowDefault || !narrowSource || !normalize) return 1;
+    if (!wideDefault || !narrowDefault || !narrowSource || !lookupPriorityOrdinal || !normalize) {
+      return 1;
+    }
     int faults = 0;
+    // A registry of its own: the same ordinal, at another address than the linked copy's.
+    const int* ordinal = lookupPriorityOrdinal("en_US");
+    if (ordinal == nullptr || *ordinal != 46 ||
+        ordinal == quorvel400::lookupPriorityOrdinal("en_US")) {
+      ++faults;
+    }
     const std::string text = "DEFAULT";
     if (*wideDefault != quorvelw400::LocaleString(text.begin(), text.end())) ++faults;
     if (*narrowDefault != text) ++faults;

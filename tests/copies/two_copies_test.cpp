@@ -25,7 +25,13 @@
 namespace {
 
 constexpr int kThreads = 16;
+#if defined(_WIN32)
+// Under wine each load of a DLL costs tens of milliseconds while 16 threads compete for the
+// heap; a hundred loads keep the test within seconds.
+constexpr int kLoadCycles = 100;
+#else
 constexpr int kLoadCycles = 1000;
+#endif
 constexpr std::size_t kMismatchesShown = 20;
 
 struct CopyCase {
