@@ -50,16 +50,9 @@ struct Mismatch {
 class TwoCopies : public testing::TestWithParam<CopyCase> {};
 
 TEST_P(TwoCopies, FirstCopyAnswersStayWhileTheSecondComesAndGoes) {
-  // The rows of the concurrency test: they reach every rule.
-  const std::vector<stress::BothFamilies> rows = {
-      stress::argumentsFor("en_GB"), stress::argumentsFor("EN-nz.UTF-8@euro"),
-      stress::argumentsFor("zh_TW"), stress::argumentsFor("\xE9n_\xFF")};
-  std::vector<stress::Call> calls;
-  for (const stress::BothFamilies& row : rows) {
-    for (stress::Call& call : stress::everyOperation(row)) calls.push_back(std::move(call));
-  }
-  std::vector<std::string> expected;
-  for (const stress::Call& call : calls) expected.push_back(call());
+  const std::vector<stress::BothFamilies> rows = stress::rowsReachingEveryRule();
+  const std::vector<stress::Call> calls = stress::everyOperation(rows);
+  const std::vector<std::string> expected = stress::answersOf(calls);
 
   std::atomic<int> running{0};
   std::atomic<bool> stop{false};

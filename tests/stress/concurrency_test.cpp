@@ -25,19 +25,11 @@ struct Mismatch {
 };
 
 TEST(Concurrency, SixteenThreadsOnSharedArgumentsGetTheAnswersComputedBefore) {
-  // Rows that reach every rule: a registered locale, a loosely written one, a Chinese language
-  // written like a locale, and bytes the registry never holds.
-  const std::vector<stress::BothFamilies> rows = {
-      stress::argumentsFor("en_GB"), stress::argumentsFor("EN-nz.UTF-8@euro"),
-      stress::argumentsFor("zh_TW"), stress::argumentsFor("\xE9n_\xFF")};
+  const std::vector<stress::BothFamilies> rows = stress::rowsReachingEveryRule();
   const std::vector<stress::BothFamilies> untouched = rows;
 
-  std::vector<stress::Call> calls;
-  for (const stress::BothFamilies& row : rows) {
-    for (stress::Call& call : stress::everyOperation(row)) calls.push_back(std::move(call));
-  }
-  std::vector<std::string> expected;
-  for (const stress::Call& call : calls) expected.push_back(call());
+  const std::vector<stress::Call> calls = stress::everyOperation(rows);
+  const std::vector<std::string> expected = stress::answersOf(calls);
 
   std::atomic<int> ready{0};
   std::atomic<bool> go{false};

@@ -314,6 +314,29 @@ inline std::vector<Call> everyOperation(const BothFamilies& args) {
   };
 }
 
+// Rows that reach every rule: a registered locale, a loosely written one, a Chinese language
+// written like a locale, and bytes the registry never holds.
+inline std::vector<BothFamilies> rowsReachingEveryRule() {
+  return {argumentsFor("en_GB"), argumentsFor("EN-nz.UTF-8@euro"), argumentsFor("zh_TW"),
+          argumentsFor("\xE9n_\xFF")};
+}
+
+// everyOperation on each row, in row order; the rows must outlive the calls.
+inline std::vector<Call> everyOperation(const std::vector<BothFamilies>& rows) {
+  std::vector<Call> calls;
+  for (const BothFamilies& row : rows) {
+    for (Call& call : everyOperation(row)) calls.push_back(std::move(call));
+  }
+  return calls;
+}
+
+// The answer of each call, made one after the other on this thread.
+inline std::vector<std::string> answersOf(const std::vector<Call>& calls) {
+  std::vector<std::string> answers;
+  for (const Call& call : calls) answers.push_back(call());
+  return answers;
+}
+
 }  // namespace stress
 
 #endif  // QUORVEL_TESTS_STRESS_EVERY_OPERATION_H
