@@ -12,10 +12,16 @@
 #include "quorvelw400.h"
 #include "second_copy.h"
 
-#if !defined(QUORVEL_CONSTANTS_IN_PROGRAM) || !defined(QUORVEL_COPY_IN_OTHER_DIRECTORY) || \
-    !defined(QUORVEL_COPY_WITH_OTHER_NAME)
-#error "QUORVEL_CONSTANTS_IN_PROGRAM (0 or 1) and the paths of the two copies must be defined"
+#if !defined(QUORVEL_CALLER_SUITE) || !defined(QUORVEL_CONSTANTS_IN_PROGRAM) || \
+    !defined(QUORVEL_COPY_IN_OTHER_DIRECTORY) || !defined(QUORVEL_COPY_WITH_OTHER_NAME)
+#error "QUORVEL_CALLER_SUITE (the build's test suite name), QUORVEL_CONSTANTS_IN_PROGRAM (0 or 1)"
+#error "and the paths of the two copies must be defined"
 #endif
+
+// Each build names its own test suite, so that the builds' tests have names of their own. The
+// second macro expands the suite's name before TEST pastes it.
+#define QUORVEL_CALLER_TEST(name) QUORVEL_CALLER_TEST_IN(QUORVEL_CALLER_SUITE, name)
+#define QUORVEL_CALLER_TEST_IN(suite, name) TEST(suite, name)
 
 namespace {
 
@@ -65,7 +71,7 @@ void expectConstantsAsTheLibraryUsesThem() {
 
 // Shows that the build reaches the constants the way it is meant to, so that the test below
 // covers that case.
-TEST(ConstantsCaller, LiveWhereThisBuildPutsThem) {
+QUORVEL_CALLER_TEST(LiveWhereThisBuildPutsThem) {
   const bool inProgram = QUORVEL_CONSTANTS_IN_PROGRAM != 0;
   EXPECT_EQ(inThisProgram(&w::DEFAULT), inProgram);
   EXPECT_EQ(inThisProgram(&w::SOURCE), inProgram);
@@ -73,7 +79,7 @@ TEST(ConstantsCaller, LiveWhereThisBuildPutsThem) {
   EXPECT_EQ(inThisProgram(&n::SOURCE), inProgram);
 }
 
-TEST(ConstantsCaller, HoldTheirTextsBeforeAndAfterASecondCopy) {
+QUORVEL_CALLER_TEST(HoldTheirTextsBeforeAndAfterASecondCopy) {
   expectConstantsAsTheLibraryUsesThem();
   for (const char* path : {QUORVEL_COPY_IN_OTHER_DIRECTORY, QUORVEL_COPY_WITH_OTHER_NAME}) {
     SCOPED_TRACE(path);
