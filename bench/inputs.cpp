@@ -3,42 +3,24 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "registry_walk.h"
+
 namespace bench {
 
 namespace {
 
 RegistryTags findRegistryTags() {
+  const quorvel_tool::RegistryTags<std::string> found = quorvel_tool::walkRegistry<std::string>(
+      [](const std::string& tag) { return n::isKnownLanguage(tag); },
+      [](const std::string& tag) { return n::lookupPerLangPriorityList(tag); },
+      [](const std::string& tag) { return n::lookupLanguageForLocale(tag); });
   RegistryTags tags;
-  n::LocaleSet languages;
-  // Every language key is a lower-case code of two or three letters, or one of the locales that
-  // are languages too; the latter show up in the priority lists walked below.
-  std::string code;
-  for (int length = 2; length <= 3; ++length) {
-    code.assign(length, 'a');
-    for (;;) {
-      if (n::isKnownLanguage(code)) languages.insert(code);
-      int i = length - 1;
-      while (i >= 0 && code[i] == 'z') code[i--] = 'a';
-      if (i < 0) break;
-      ++code[i];
-    }
-  }
-  n::LocaleSet locales;
-  n::LocaleSet ordinalTags;
-  for (const std::string& language : n::LocaleSet(languages)) {
-    ordinalTags.insert(language);
-    for (const std::string& tag : n::lookupPerLangPriorityList(language)) {
-      ordinalTags.insert(tag);
-      if (n::isKnownLocale(tag)) locales.insert(tag);
-      if (n::isKnownLanguage(tag)) languages.insert(tag);
-    }
-  }
-  for (const std::string& tag : ordinalTags) {
+  for (const std::string& tag : found.tags) {
     if (n::lookupPriorityOrdinal(tag) == nullptr) throw std::logic_error("tag without ordinal");
+    if (n::isKnownLocale(tag)) tags.locales.push_back(tag);
   }
-  tags.locales.assign(locales.begin(), locales.end());
-  tags.languages.assign(languages.begin(), languages.end());
-  tags.ordinalTags.assign(ordinalTags.begin(), ordinalTags.end());
+  tags.languages.assign(found.languages.begin(), found.languages.end());
+  tags.ordinalTags.assign(found.tags.begin(), found.tags.end());
   return tags;
 }
 

@@ -11,7 +11,7 @@
 #include <set>
 #include <string>
 
-#include "alloc_counter.h"
+#include "allocation_hook.h"
 #include "quorvelw400.h"
 
 namespace {
@@ -66,9 +66,9 @@ void loadCallClose(benchmark::State& state, const char* path, const char* functi
   // iteration after the first a reference count.
   if (isLoaded(path)) state.SkipWithError("the library stayed loaded after dlclose");
 
-  const bench::AllocationCount before = bench::allocationsSoFar();
+  const quorvel_test::AllocationCount before = quorvel_test::allocationsSoFar();
   void* library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
-  const bench::AllocationCount after = bench::allocationsSoFar();
+  const quorvel_test::AllocationCount after = quorvel_test::allocationsSoFar();
   state.counters["load_allocs"] = static_cast<double>(after.calls - before.calls);
   state.counters["load_bytes"] = static_cast<double>(after.bytes - before.bytes);
   if (function == kIsKnownLocale) {

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "alloc_counter.h"
+#include "allocation_hook.h"
 #include "narrow/convert.h"
 #include "quorvel400.h"
 #include "quorvelw400.h"
@@ -25,6 +25,8 @@ namespace w = quorvelw400;
 namespace n = quorvel400;
 using quorvel400::detail::toNarrow;
 using quorvel400::detail::toWide;
+using quorvel_test::AllocationCount;
+using quorvel_test::allocationsSoFar;
 
 // A copy whose container nodes are allocated in iteration order, as when a container is built
 // from sorted input. A copy-constructed tree allocates its nodes in tree order instead, so

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tag_families.h"
+#include "family_adapters.h"
 
 namespace {
 

@@ -3,39 +3,19 @@
 // normalized map does not copy it, and registry queries copy nothing. And one piece of work
 // the narrow family must do: widen each set argument into a wide set of its own.
 //
-// The program replaces the global operator new with a counting one; the library allocates
-// through the process's operator new, so the counter sees its allocations. Each check compares
-// a call on small inputs with the same call on inputs made much larger by entries that do not
-// change the answer: the work named above would grow with them. ThreadSanitizer's runtime
-// defines operator new itself, so this program is not built under it.
+// The program links the allocation hook, which replaces the global operator new with a counting
+// one; the library allocates through the process's operator new, so the counter sees its
+// allocations. Each check compares a call on small inputs with the same call on inputs made
+// much larger by entries that do not change the answer: the work named above would grow with
+// them. ThreadSanitizer's runtime defines operator new itself, so this program is not built
+// under it.
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <cstdlib>
-#include <new>
 #include <string>
 
-#include "tag_families.h"
-
-namespace {
-
-std::size_t allocationCount = 0;
-
-void* allocate(std::size_t size) {
-  void* block = std::malloc(size == 0 ? 1 : size);
-  if (block == nullptr) throw std::bad_alloc();
-  ++allocationCount;
-  return block;
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete[](void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
-void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
+#include "allocation_hook.h"
+#include "family_adapters.h"
 
 namespace {
 
@@ -45,9 +25,9 @@ using quorvel_test::wideText;
 // The allocations made while `call` runs, the destruction of its result included.
 template <typename Call>
 std::size_t allocationsOf(Call&& call) {
-  const std::size_t before = allocationCount;
+  const std::size_t before = quorvel_test::allocationsSoFar().calls;
   call();
-  return allocationCount - before;
+  return quorvel_test::allocationsSoFar().calls - before;
 }
 
 // The tags of an entity, plus `padding` tags the registry does not hold; those have no

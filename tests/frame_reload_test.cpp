@@ -15,6 +15,7 @@
 
 #include "quorvel400.h"
 #include "quorvelw400.h"
+#include "registry_walk.h"
 
 #if defined(_WIN32)
 #define WIN32_LEAN_AND_MEAN
@@ -51,10 +52,16 @@
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
 #endif
 
-// The mangled parameter list of the wide operations that take one tag.
+// The mangled parameter lists of the operations that take one tag, of each width.
 #define QUORVEL_WIDE_TAG_PARAMETER                                                       \
   "ERKNSt7__cxx1112basic_stringI" QUORVEL_WIDE_UNIT "St11char_traitsI" QUORVEL_WIDE_UNIT \
   "ESaI" QUORVEL_WIDE_UNIT "EEE"
+#define QUORVEL_NARROW_STRING "NSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE"
+#define QUORVEL_NARROW_TAG_PARAMETER "ERK" QUORVEL_NARROW_STRING
+// The narrow namespace's prefix and the narrow lookupPriorityOrdinal, which two readers take.
+#define QUORVEL_NARROW_NAMESPACE "_ZN10quorvel400"
+#define QUORVEL_NARROW_LOOKUP_PRIORITY_ORDINAL \
+  QUORVEL_NARROW_NAMESPACE "21lookupPriorityOrdinal" QUORVEL_NARROW_TAG_PARAMETER
 
 namespace {
 
@@ -170,9 +177,7 @@ using NarrowEntityFallback = n::LocaleString (*)(const n::LocaleString&, const n
                                                  const n::LocaleSet&, const n::LocaleSet&);
 using NarrowNormalize = n::NormalizedLocaleMap (*)(const n::LocaleSet&, const n::LocaleList&);
 
-// Reads the whole registry through the exported queries. There is no way to list it, so the
-// languages are found by asking for every code of two and three letters and then following the
-// priority lists, which reach the languages written like locales (zh_CN, zh_TW) as well.
+// Reads the whole registry through the exported queries, walking it as the tool does.
 RegistryContent readRegistry(const OpenedLibrary& library) {
   const auto isKnownLanguage =
       library.symbol<WideBoolQuery>("_ZN11quorvelw40015isKnownLanguage" QUORVEL_WIDE_TAG_PARAMETER);
@@ -182,16 +187,15 @@ RegistryContent readRegistry(const OpenedLibrary& library) {
       "_ZN11quorvelw40021lookupPriorityOrdinal" QUORVEL_WIDE_TAG_PARAMETER);
   const auto lookupLanguageForLocale = library.symbol<WideStringQuery>(
       "_ZN11quorvelw40023lookupLanguageForLocale" QUORVEL_WIDE_TAG_PARAMETER);
-  const auto narrowLookupPriorityOrdinal = library.symbol<NarrowOrdinalQuery>(
-      "_ZN10quorvel40021lookupPriorityOrdinalERKNSt7__cxx1112basic_stringIcSt11char_"
-      "traitsIcESaIcEEE");
+  const auto narrowLookupPriorityOrdinal =
+      library.symbol<NarrowOrdinalQuery>(QUORVEL_NARROW_LOOKUP_PRIORITY_ORDINAL);
   const auto wideDefault =
       library.symbol<const w::LocaleString*>("_ZN11quorvelw4007DEFAULTB5cxx11E");
   const auto wideSource = library.symbol<const w::LocaleString*>("_ZN11quorvelw4006SOURCEB5cxx11E");
   const auto narrowDefault =
-      library.symbol<const n::LocaleString*>("_ZN10quorvel4007DEFAULTB5cxx11E");
+      library.symbol<const n::LocaleString*>(QUORVEL_NARROW_NAMESPACE "7DEFAULTB5cxx11E");
   const auto narrowSource =
-      library.symbol<const n::LocaleString*>("_ZN10quorvel4006SOURCEB5cxx11E");
+      library.symbol<const n::LocaleString*>(QUORVEL_NARROW_NAMESPACE "6SOURCEB5cxx11E");
   RegistryContent content;
   if (!isKnownLanguage || !lookupPerLangPriorityList || !lookupPriorityOrdinal ||
       !lookupLanguageForLocale || !narrowLookupPriorityOrdinal || !wideDefault || !wideSource ||
@@ -199,18 +203,23 @@ RegistryContent readRegistry(const OpenedLibrary& library) {
     return content;
   }
 
-  std::map<w::LocaleString, bool> pending;  // languages found, and whether they were expanded
-  for (char first = 'a'; first <= 'z'; ++first) {
-    for (char second = 'a'; second <= 'z'; ++second) {
-      const w::LocaleString pair = wide({first, second});
-      if (isKnownLanguage(pair)) pending.emplace(pair, false);
-      for (char third = 'a'; third <= 'z'; ++third) {
-        const w::LocaleString triple = wide({first, second, third});
-        if (isKnownLanguage(triple)) pending.emplace(triple, false);
-      }
+  const quorvel_tool::RegistryTags<w::LocaleString> found =
+      quorvel_tool::walkRegistry<w::LocaleString>(
+          isKnownLanguage,
+          [&](const w::LocaleString& language) {
+            const w::LocaleList* list = lookupPerLangPriorityList(language);
+            return list ? *list : w::LocaleList();
+          },
+          lookupLanguageForLocale);
+  for (const w::LocaleString& language : found.languages) {
+    const w::LocaleList* list = lookupPerLangPriorityList(language);
+    if (list == nullptr) {
+      ADD_FAILURE() << "a known language without a priority list";
+      continue;
     }
+    content.priorityLists[language] = *list;
   }
-  auto record = [&](const w::LocaleString& tag) {
+  for (const w::LocaleString& tag : found.tags) {
     if (const int* ordinal = lookupPriorityOrdinal(tag)) {
       content.ordinals[tag] = *ordinal;
       const std::string narrowTag(tag.begin(), tag.end());
@@ -218,23 +227,6 @@ RegistryContent readRegistry(const OpenedLibrary& library) {
     }
     const w::LocaleString language = lookupLanguageForLocale(tag);
     if (!language.empty()) content.languages[tag] = language;
-    if (isKnownLanguage(tag)) pending.emplace(tag, false);
-  };
-  for (bool expanded = true; expanded;) {
-    expanded = false;
-    for (auto& [language, done] : pending) {
-      if (done) continue;
-      done = expanded = true;
-      const w::LocaleList* list = lookupPerLangPriorityList(language);
-      if (list == nullptr) {
-        ADD_FAILURE() << "a known language without a priority list";
-        continue;
-      }
-      content.priorityLists[language] = *list;
-      record(language);
-      for (const w::LocaleString& tag : *list) record(tag);
-      break;  // the map may have grown: walk it again from the start
-    }
   }
 
   content.wideDefault = *wideDefault;
@@ -308,18 +300,18 @@ FirstAnswers askFirst(const OpenedLibrary& library) {
   const auto wideIsKnownLocale =
       library.symbol<WideBoolQuery>("_ZN11quorvelw40013isKnownLocale" QUORVEL_WIDE_TAG_PARAMETER);
   const auto isKnownLocale = library.symbol<NarrowBoolQuery>(
-      "_ZN10quorvel40013isKnownLocaleERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE");
-  const auto lookupPriorityOrdinal = library.symbol<NarrowOrdinalQuery>(
-      "_ZN10quorvel40021lookupPriorityOrdinalERKNSt7__cxx1112basic_stringIcSt11char_"
-      "traitsIcESaIcEEE");
+      QUORVEL_NARROW_NAMESPACE "13isKnownLocale" QUORVEL_NARROW_TAG_PARAMETER);
+  const auto lookupPriorityOrdinal =
+      library.symbol<NarrowOrdinalQuery>(QUORVEL_NARROW_LOOKUP_PRIORITY_ORDINAL);
   const auto canonicalize = library.symbol<NarrowStringQuery>(
-      "_ZN10quorvel40012canonicalizeERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE");
+      QUORVEL_NARROW_NAMESPACE "12canonicalize" QUORVEL_NARROW_TAG_PARAMETER);
+  // The tag parameter, then the list and the two sets as back-references to its parts.
   const auto getFallbackForEntity = library.symbol<NarrowEntityFallback>(
-      "_ZN10quorvel40020getFallbackForEntityERKNSt7__cxx1112basic_stringIcSt11char_"
-      "traitsIcESaIcEEERKNS0_4listIS5_SaIS5_EEERKSt3setIS5_St4lessIS5_ES9_ESI_");
+      QUORVEL_NARROW_NAMESPACE "20getFallbackForEntity" QUORVEL_NARROW_TAG_PARAMETER
+                               "RKNS0_4listIS5_SaIS5_EEERKSt3setIS5_St4lessIS5_ES9_ESI_");
   const auto normalizeLocales = library.symbol<NarrowNormalize>(
-      "_ZN10quorvel40016normalizeLocalesERKSt3setINSt7__cxx1112basic_stringIcSt11char_"
-      "traitsIcESaIcEEESt4lessIS6_ESaIS6_EERKNS1_4listIS6_S9_EE");
+      QUORVEL_NARROW_NAMESPACE "16normalizeLocalesERKSt3setI" QUORVEL_NARROW_STRING
+                               "St4lessIS6_ESaIS6_EERKNS1_4listIS6_S9_EE");
   FirstAnswers answers;
   if (!wideIsKnownLocale || !isKnownLocale || !lookupPriorityOrdinal || !canonicalize ||
       !getFallbackForEntity || !normalizeLocales) {

@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "../src/narrow/convert.h"
-#include "tag_families.h"
+#include "family_adapters.h"
+#include "registry_walk.h"
 
 namespace {
 
@@ -416,32 +418,19 @@ TEST(NarrowAgreesWithWide, NormalizedMaps) {
 
 // --- Narrow-specific behaviour ---
 
-// Every tag of the registry, found by asking for each code of two and three letters and
-// following the priority lists (which reach zh_CN, zh_TW and every locale).
-std::vector<w::LocaleString> everyRegisteredTag() {
-  std::vector<w::LocaleString> pending;
-  for (char a = 'a'; a <= 'z'; ++a) {
-    for (char b = 'a'; b <= 'z'; ++b) {
-      pending.push_back(wideText(std::string{a, b}));
-      for (char c = 'a'; c <= 'z'; ++c) pending.push_back(wideText(std::string{a, b, c}));
-    }
-  }
-  w::LocaleSet seen;
-  std::vector<w::LocaleString> tags;
-  while (!pending.empty()) {
-    const w::LocaleString tag = pending.back();
-    pending.pop_back();
-    const w::LocaleList* list = w::lookupPerLangPriorityList(tag);
-    if (list == nullptr && !w::isKnownLocale(tag)) continue;
-    if (!seen.insert(tag).second) continue;
-    tags.push_back(tag);
-    if (list != nullptr) pending.insert(pending.end(), list->begin(), list->end());
-  }
+// Every tag of the registry: each language and each element of its priority list.
+const std::set<w::LocaleString>& everyRegisteredTag() {
+  static const std::set<w::LocaleString> tags =
+      quorvel_tool::walkRegistry<w::LocaleString>(
+          [](const w::LocaleString& tag) { return w::isKnownLanguage(tag); },
+          [](const w::LocaleString& tag) { return Wide::priorityListCopy(tag); },
+          [](const w::LocaleString& tag) { return w::lookupLanguageForLocale(tag); })
+          .tags;
   return tags;
 }
 
 TEST(NarrowRegistry, OrdinalPointersAreTheWideOnes) {
-  const std::vector<w::LocaleString> tags = everyRegisteredTag();
+  const std::set<w::LocaleString>& tags = everyRegisteredTag();
   EXPECT_EQ(tags.size(), 210u);
   for (const w::LocaleString& tag : tags) {
     SCOPED_TRACE(describe(tag));

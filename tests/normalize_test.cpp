@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "tag_families.h"
+#include "family_adapters.h"
 
 namespace {
 

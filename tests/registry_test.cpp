@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tag_families.h"
+#include "family_adapters.h"
 
 namespace {
 

@@ -1,80 +1,32 @@
 // A failed allocation reaches the caller as std::bad_alloc, leaves the caller's arguments as
-// they were and leaks nothing; the next call gives the normal answer. This program replaces the
-// global operator new, so that the k-th allocation of a call fails, and tries every k from 1
-// until the call completes, for every operation of both families.
+// they were and leaks nothing; the next call gives the normal answer. The program links the
+// allocation hook, which replaces the global operator new, so that the k-th allocation of a call
+// fails, and tries every k from 1 until the call completes, for every operation of both families.
 //
 // The library allocates through the process's operator new, so the replacement sees its
 // allocations too. ThreadSanitizer's runtime defines operator new itself, so this program is
 // not built under it.
 #include <gtest/gtest.h>
 
-#include <cstddef>
 #include <cstdio>
-#include <cstdlib>
 #include <new>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "allocation_hook.h"
 #include "every_operation.h"
 
 namespace {
 
-// Counters of the replaced operator new. The test runs on one thread; the counters are plain
-// because nothing else allocates while a call runs.
-long liveBlocks = 0;
-long allocationsLeft = 0;  // when positive, the allocation that brings it to zero fails
-bool failureInjected = false;
-
-void* allocate(std::size_t size) {
-  if (allocationsLeft > 0 && --allocationsLeft == 0) {
-    failureInjected = true;
-    throw std::bad_alloc();
-  }
-  void* block = std::malloc(size == 0 ? 1 : size);
-  if (block == nullptr) throw std::bad_alloc();
-  ++liveBlocks;
-  return block;
-}
-
-void release(void* block) noexcept {
-  if (block == nullptr) return;
-  --liveBlocks;
-  std::free(block);
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  try {
-    return allocate(size);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  return operator new(size, std::nothrow);
-}
-void operator delete(void* block) noexcept { release(block); }
-void operator delete[](void* block) noexcept { release(block); }
-void operator delete(void* block, std::size_t) noexcept { release(block); }
-void operator delete[](void* block, std::size_t) noexcept { release(block); }
-void operator delete(void* block, const std::nothrow_t&) noexcept { release(block); }
-void operator delete[](void* block, const std::nothrow_t&) noexcept { release(block); }
-
-namespace {
+using quorvel_test::liveBlocks;
 
 // Fails the k-th allocation made while it is open.
 class FailingWindow : public stress::Window {
  public:
   explicit FailingWindow(long k) : k_(k) {}
-  void open() override {
-    failureInjected = false;
-    allocationsLeft = k_;
-  }
-  void close() override { allocationsLeft = 0; }
+  void open() override { quorvel_test::failAllocation(k_); }
+  void close() override { quorvel_test::failAllocation(0); }
 
  private:
   long k_;
@@ -83,8 +35,8 @@ class FailingWindow : public stress::Window {
 // Counts the allocations made while it is open.
 class CountingWindow : public stress::Window {
  public:
-  void open() override { before_ = liveBlocks; }
-  void close() override { held = liveBlocks - before_; }
+  void open() override { before_ = liveBlocks(); }
+  void close() override { held = liveBlocks() - before_; }
   long held = 0;
 
  private:
@@ -118,7 +70,7 @@ TEST(AllocationFailure, EveryFailurePointOfEveryOperationReachesTheCallerAndLeak
       long k = 1;
       for (; k <= kMostFailurePoints; ++k) {
         const stress::BothFamilies before = row.arguments;
-        const long liveBefore = liveBlocks;
+        const long liveBefore = liveBlocks();
         std::optional<std::string> result;
         bool caught = false;
         FailingWindow window(k);
@@ -127,17 +79,17 @@ TEST(AllocationFailure, EveryFailurePointOfEveryOperationReachesTheCallerAndLeak
         } catch (const std::bad_alloc&) {
           caught = true;
         }
-        if (!failureInjected) {
+        if (!quorvel_test::allocationFailed()) {
           // k is past the call's last allocation: it completed untouched.
           ASSERT_FALSE(caught);
           EXPECT_EQ(*result, expected);
           result.reset();
-          EXPECT_EQ(liveBlocks, liveBefore) << "blocks leaked by a completed call";
+          EXPECT_EQ(liveBlocks(), liveBefore) << "blocks leaked by a completed call";
           break;
         }
         ASSERT_TRUE(caught) << "allocation " << k << " failed, yet the call returned "
                             << (result ? *result : std::string());
-        EXPECT_EQ(liveBlocks, liveBefore) << "blocks leaked when allocation " << k << " failed";
+        EXPECT_EQ(liveBlocks(), liveBefore) << "blocks leaked when allocation " << k << " failed";
         EXPECT_TRUE(row.arguments == before) << "allocation " << k << " failed";
         EXPECT_EQ(call(), expected) << "the call after allocation " << k << " failed";
         if (::testing::Test::HasFailure()) return;

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "family_adapters.h"
+#include "narrow/convert.h"
 #include "quorvel400.h"
 #include "quorvelw400.h"
 
@@ -19,13 +21,10 @@ namespace stress {
 namespace n = quorvel400;
 namespace w = quorvelw400;
 
-// Byte-by-byte sign extension, as the narrow family widens its arguments.
+// Each byte widened as the narrow family widens its arguments.
 inline w::LocaleString widen(const std::string& bytes) {
   w::LocaleString text;
-  for (char c : bytes) {
-    text.push_back(static_cast<w::LocaleChar>(
-        static_cast<unsigned short>(static_cast<short>(static_cast<signed char>(c)))));
-  }
+  for (char c : bytes) text.push_back(quorvel400::detail::widenUnit(c));
   return text;
 }
 
@@ -48,14 +47,14 @@ inline w::LocaleString units(std::initializer_list<unsigned> codes) {
 // it between every call.
 template <typename Family>
 struct Arguments {
-  typename Family::LocaleString tag;       // single-tag operations
-  typename Family::LocaleString language;  // the language rule
-  typename Family::LocaleList preferences;
-  typename Family::LocaleSet available;
-  typename Family::LocaleSet second;
-  typename Family::LocaleSet requested;
-  typename Family::NormalizedLocaleMap map;
-  typename Family::NormalizedLocaleMap otherMap;
+  typename Family::String tag;       // single-tag operations
+  typename Family::String language;  // the language rule
+  typename Family::List preferences;
+  typename Family::Set available;
+  typename Family::Set second;
+  typename Family::Set requested;
+  typename Family::Map map;
+  typename Family::Map otherMap;
 
   bool operator==(const Arguments& other) const {
     return tag == other.tag && language == other.language && preferences == other.preferences &&
@@ -64,22 +63,12 @@ struct Arguments {
   }
 };
 
-struct NarrowFamily {
-  using LocaleString = n::LocaleString;
-  using LocaleList = n::LocaleList;
-  using LocaleSet = n::LocaleSet;
-  using NormalizedLocaleMap = n::NormalizedLocaleMap;
-};
-struct WideFamily {
-  using LocaleString = w::LocaleString;
-  using LocaleList = w::LocaleList;
-  using LocaleSet = w::LocaleSet;
-  using NormalizedLocaleMap = w::NormalizedLocaleMap;
-};
+using quorvel_test::Narrow;
+using quorvel_test::Wide;
 
 struct BothFamilies {
-  Arguments<NarrowFamily> narrow;
-  Arguments<WideFamily> wide;
+  Arguments<Narrow> narrow;
+  Arguments<Wide> wide;
 
   bool operator==(const BothFamilies& other) const {
     return narrow == other.narrow && wide == other.wide;
@@ -97,7 +86,7 @@ enum class WideTag {
 // that building them depends on no operation under test.
 inline BothFamilies argumentsFor(const std::string& tag, WideTag wideTag = WideTag::kWidened) {
   BothFamilies a;
-  Arguments<NarrowFamily>& x = a.narrow;
+  Arguments<Narrow>& x = a.narrow;
   x.tag = tag;
   x.language = "en";
   x.preferences = {"fr_CA", tag, "de_CH", "\xE9n"};
@@ -108,7 +97,7 @@ inline BothFamilies argumentsFor(const std::string& tag, WideTag wideTag = WideT
            {"en_GB", {"en_GB"}},   {"\xE9n", {"\xE9n"}}, {tag, {tag, "en_GB"}}};
   x.otherMap = {{"DEFAULT", {"fr_FR"}}, {"en", {"en_US"}}, {"fr_CA", {"fr_CA"}}, {"", {"SOURCE"}}};
 
-  Arguments<WideFamily>& y = a.wide;
+  Arguments<Wide>& y = a.wide;
   y.tag = wideTag == WideTag::kLatin1 ? latin1(x.tag) : widen(x.tag);
   y.language = widen(x.language);
   for (const std::string& t : x.preferences) y.preferences.push_back(widen(t));
@@ -253,8 +242,8 @@ Call makeCall(std::string name, Operation operation) {
 // The 15 operations of each family, and getFallbackForEntity once more with one set object
 // as both sets, on the given arguments, which must outlive the calls.
 inline std::vector<Call> everyOperation(const BothFamilies& args) {
-  const Arguments<NarrowFamily>& x = args.narrow;
-  const Arguments<WideFamily>& y = args.wide;
+  const Arguments<Narrow>& x = args.narrow;
+  const Arguments<Wide>& y = args.wide;
   return {
       makeCall("n::isKnownLocale", [&x] { return n::isKnownLocale(x.tag); }),
       makeCall("n::isKnownLanguage", [&x] { return n::isKnownLanguage(x.tag); }),

@@ -3,8 +3,8 @@
 //
 // Wide tags are built from ASCII text or from code unit values, never from u"" literals, so the
 // tests compile unchanged where the wide code unit is wchar_t.
-#ifndef QUORVEL_TESTS_TAG_FAMILIES_H
-#define QUORVEL_TESTS_TAG_FAMILIES_H
+#ifndef QUORVEL_TESTS_SUPPORT_FAMILY_ADAPTERS_H
+#define QUORVEL_TESTS_SUPPORT_FAMILY_ADAPTERS_H
 
 #include <gtest/gtest.h>
 
@@ -94,7 +94,16 @@ struct Wide : FamilyTypes<Wide> {
   using Map = quorvelw400::NormalizedLocaleMap;
   using ListSet = quorvelw400::LocaleListSet;
 
+  // The largest code unit value a String holds.
+  static constexpr unsigned kLargestUnit = 0xFFFF;
+
   static String text(const std::string& ascii) { return wideText(ascii); }
+  // A tag of the given code unit values, each at most kLargestUnit.
+  static String fromUnits(const std::vector<unsigned>& values) {
+    String result;
+    for (unsigned value : values) result.push_back(static_cast<quorvelw400::LocaleChar>(value));
+    return result;
+  }
   static const String& defaultKey() { return quorvelw400::DEFAULT; }
   static const String& source() { return quorvelw400::SOURCE; }
 
@@ -110,6 +119,10 @@ struct Wide : FamilyTypes<Wide> {
   static List priorityListCopy(const String& language) {
     const List* list = quorvelw400::lookupPerLangPriorityList(language);
     return list ? *list : List();
+  }
+  // Whether lookupPerLangPriorityList answers with a list (the wide one: a pointer, not null).
+  static bool hasPriorityList(const String& language) {
+    return quorvelw400::lookupPerLangPriorityList(language) != nullptr;
   }
   static String localeToLanguage(const String& tag) { return quorvelw400::localeToLanguage(tag); }
   static String canonicalize(const String& tag) { return quorvelw400::canonicalize(tag); }
@@ -147,7 +160,15 @@ struct Narrow : FamilyTypes<Narrow> {
   using Map = quorvel400::NormalizedLocaleMap;
   using ListSet = quorvel400::LocaleListSet;
 
+  static constexpr unsigned kLargestUnit = 0xFF;
+
   static String text(const std::string& ascii) { return ascii; }
+  static String fromUnits(const std::vector<unsigned>& values) {
+    String result;
+    for (unsigned value : values)
+      result.push_back(static_cast<char>(static_cast<unsigned char>(value)));
+    return result;
+  }
   static const String& defaultKey() { return quorvel400::DEFAULT; }
   static const String& source() { return quorvel400::SOURCE; }
 
@@ -161,6 +182,10 @@ struct Narrow : FamilyTypes<Narrow> {
   }
   static List priorityListCopy(const String& language) {
     return quorvel400::lookupPerLangPriorityList(language);
+  }
+  // The narrow one: a list that is not empty.
+  static bool hasPriorityList(const String& language) {
+    return !quorvel400::lookupPerLangPriorityList(language).empty();
   }
   static String localeToLanguage(const String& tag) { return quorvel400::localeToLanguage(tag); }
   static String canonicalize(const String& tag) { return quorvel400::canonicalize(tag); }
@@ -203,4 +228,4 @@ struct FamilyName {
 
 }  // namespace quorvel_test
 
-#endif  // QUORVEL_TESTS_TAG_FAMILIES_H
+#endif  // QUORVEL_TESTS_SUPPORT_FAMILY_ADAPTERS_H
