@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "entity_cases.h"
 #include "family_adapters.h"
 
 namespace {
@@ -33,9 +34,9 @@ typename F::String applyRule(Rule rule, const typename F::String& tag,
 struct SelectionRow {
   const char* name;
   Rule rule;
-  const char* tag;  // unused by ByDominance
+  std::string tag;  // unused by ByDominance
   Tags available;
-  const char* expected;
+  std::string expected;
 };
 
 const std::vector<SelectionRow> kSelectionRows = {
@@ -81,6 +82,31 @@ const std::vector<SelectionRow> kSelectionRows = {
     {"zh_CN ranks before zh", Rule::ByDominance, "", {"zh", "zh_TW", "zh_CN"}, "zh_CN"},
     {"Hong Kong ranks before zh", Rule::ByDominance, "", {"zh", "zh_HK"}, "zh_HK"},
     {"zu locale after all", Rule::ByDominance, "", {"zu_ZA", "xh_ZA"}, "xh_ZA"},
+    // Tags with an embedded NUL or a byte above 0x7F are ordinary tags that the registry does
+    // not hold: found only when asked for exactly, never through a language, never dominant.
+    {"NUL-suffixed tag asked exactly",
+     Rule::ByLocale,
+     std::string("en_US\0", 6),
+     {std::string("en_US\0", 6), "en_GB"},
+     std::string("en_US\0", 6)},
+    {"NUL-suffixed tag is not the locale",
+     Rule::ByLocale,
+     "en_US",
+     {std::string("en_US\0", 6), "en_GB"},
+     "en_GB"},
+    {"NUL-suffixed language has no list", Rule::ByLocale, std::string("en\0", 3), {"en_GB"}, ""},
+    {"NUL-suffixed member never in a list",
+     Rule::WithinLanguage,
+     "en",
+     {std::string("en\0", 3), "en_AU"},
+     "en_AU"},
+    {"high unit asked exactly", Rule::ByLocale, "\xE9", {"\xE9", "fr_FR"}, "\xE9"},
+    {"high unit within its own set", Rule::WithinLanguage, "\xE9", {"\xE9"}, "\xE9"},
+    {"NUL and high units never dominant",
+     Rule::ByDominance,
+     "",
+     {std::string(1, '\0'), "de_DE\xE9", "fr_FR"},
+     "fr_FR"},
 };
 
 TYPED_TEST(FallbackTest, SelectionRules) {
@@ -90,6 +116,7 @@ TYPED_TEST(FallbackTest, SelectionRules) {
     const typename F::String tag = F::text(row.tag);
     const typename F::Set available = F::set(row.available);
     EXPECT_EQ(applyRule<F>(row.rule, tag, available), F::text(row.expected));
+    EXPECT_EQ(tag, F::text(row.tag)) << "the tag changed";
     EXPECT_EQ(available, F::set(row.available)) << "the set changed";
   }
 }
@@ -109,106 +136,9 @@ TYPED_TEST(FallbackTest, WithinLanguageFollowsEveryPriorityList) {
   }
 }
 
-struct EntityRow {
-  const char* name;
-  const char* requested;
-  Tags preferences;
-  Tags firstSet;
-  Tags secondSet;
-  bool sameSet;  // one set object passed as both sets; secondSet is then unused
-  const char* expected;
-};
-
-const std::vector<EntityRow> kEntityRows = {
-    // Documented examples.
-    {"request through language", "en_NZ", {}, {"en_US", "fr_FR"}, {}, true, "en_US"},
-    {"first preference resolves",
-     "it_IT",
-     {"fr_CA", "de_DE"},
-     {"de_AT", "fr_FR"},
-     {},
-     true,
-     "fr_FR"},
-    {"empty request goes to preferences", "", {"de_CH"}, {"de_DE", "en_US"}, {}, true, "de_DE"},
-    {"SOURCE before dominance", "ja_JP", {}, {"SOURCE", "de_DE"}, {}, true, "SOURCE"},
-    {"dominance", "ja_JP", {}, {"fr_FR", "de_DE"}, {}, true, "de_DE"},
-    {"SOURCE request skips preferences",
-     "SOURCE",
-     {"fr_FR"},
-     {"fr_FR", "de_DE"},
-     {},
-     true,
-     "de_DE"},
-    {"request only in first set",
-     "en_US",
-     {},
-     {"en_US", "fr_FR"},
-     {"fr_FR", "SOURCE"},
-     false,
-     "SOURCE"},
-    {"SOURCE only in first set", "ja_JP", {}, {"SOURCE", "de_DE"}, {"de_DE"}, false, "de_DE"},
-    {"nothing has an ordinal", "xx", {"yy"}, {"zz"}, {}, true, ""},
-    // Empty inputs.
-    {"empty sets", "en_US", {"en_US"}, {}, {}, true, ""},
-    {"empty available, SOURCE in second",
-     "en_US",
-     {"fr_FR"},
-     {"en_US"},
-     {"SOURCE", "fr_FR"},
-     false,
-     "SOURCE"},
-    {"disjoint sets", "en_US", {"de_DE"}, {"en_US"}, {"de_DE"}, false, ""},
-    {"empty request and preferences", "", {}, {"fr_FR", "en_GB"}, {}, true, "en_GB"},
-    {"empty preference skipped", "", {"", "fr"}, {"fr_CA", "en_US"}, {}, true, "fr_CA"},
-    // Preferences.
-    {"first resolving preference wins",
-     "ja_JP",
-     {"de_CH", "en_GB"},
-     {"de_AT", "en_GB"},
-     {},
-     true,
-     "de_AT"},
-    {"unresolved preference passed over",
-     "ja_JP",
-     {"xx_YY", "ko_KR", "en_GB"},
-     {"en_GB", "fr_FR"},
-     {},
-     true,
-     "en_GB"},
-    {"language preference available", "ja_JP", {"fr"}, {"fr", "fr_FR"}, {}, true, "fr"},
-    {"language preference to its first locale",
-     "ja_JP",
-     {"fr"},
-     {"fr_CH", "fr_CA"},
-     {},
-     true,
-     "fr_CA"},
-    {"request beats preferences", "en_AU", {"fr_FR"}, {"en_GB", "fr_FR"}, {}, true, "en_GB"},
-    {"SOURCE request without SOURCE to dominance",
-     "SOURCE",
-     {"en_US"},
-     {"en_US", "de_DE"},
-     {"en_US", "de_DE"},
-     false,
-     "de_DE"},
-    {"SOURCE outranks dominance", "ja_JP", {"ko_KR"}, {"de_DE", "SOURCE"}, {}, true, "SOURCE"},
-    {"SOURCE requested and available", "SOURCE", {}, {"SOURCE", "de_DE"}, {}, true, "SOURCE"},
-    // Exact comparison with SOURCE: other spellings are ordinary tags.
-    {"lower-case source is a tag", "source", {"fr_FR"}, {"fr_FR", "de_DE"}, {}, true, "fr_FR"},
-    {"Source is a tag", "Source", {"fr_FR"}, {"fr_FR", "de_DE"}, {}, true, "fr_FR"},
-    {"source available exactly", "source", {}, {"source", "de_DE"}, {}, true, "source"},
-    {"SOURCE as a preference is a tag",
-     "ja_JP",
-     {"SOURCE"},
-     {"SOURCE", "de_DE"},
-     {"de_DE"},
-     false,
-     "de_DE"},
-};
-
 TYPED_TEST(FallbackTest, EntityFallback) {
   using F = TypeParam;
-  for (const EntityRow& row : kEntityRows) {
+  for (const quorvel_test::EntityCase& row : quorvel_test::kEntityCases) {
     SCOPED_TRACE(row.name);
     const typename F::String requested = F::text(row.requested);
     const typename F::List preferences = F::list(row.preferences);
@@ -224,12 +154,13 @@ TYPED_TEST(FallbackTest, EntityFallback) {
     EXPECT_EQ(requested, F::text(row.requested));
     EXPECT_EQ(preferences, F::list(row.preferences));
     EXPECT_EQ(first, F::set(row.firstSet));
+    EXPECT_EQ(second, F::set(row.sameSet ? row.firstSet : row.secondSet));
   }
 }
 
 TYPED_TEST(FallbackTest, EntityResultIsAvailableOrSourceOrEmpty) {
   using F = TypeParam;
-  for (const EntityRow& row : kEntityRows) {
+  for (const quorvel_test::EntityCase& row : quorvel_test::kEntityCases) {
     SCOPED_TRACE(row.name);
     const typename F::Set first = F::set(row.firstSet);
     const typename F::Set second = F::set(row.sameSet ? row.firstSet : row.secondSet);
@@ -238,98 +169,6 @@ TYPED_TEST(FallbackTest, EntityResultIsAvailableOrSourceOrEmpty) {
     if (result.empty() || result == F::source()) continue;
     EXPECT_EQ(first.count(result), 1u);
     EXPECT_EQ(second.count(result), 1u);
-  }
-}
-
-// Tags with an embedded NUL or a byte above 0x7F are ordinary tags that the registry does not
-// hold: found only when asked for exactly, never through a language, never dominant.
-TYPED_TEST(FallbackTest, TagsWithNulAndNonAsciiUnits) {
-  using F = TypeParam;
-  const std::string enUSNul("en_US\0", 6);
-  const std::string enNul("en\0", 3);
-  const std::string nul(1, '\0');
-  const std::string high("\xE9");
-  const std::string sourceNul("SOURCE\0", 7);
-  const std::string prefNul("xx\0yy", 5);
-
-  struct Row {
-    const char* name;
-    Rule rule;
-    std::string tag;
-    Tags available;
-    std::string expected;
-  };
-  const std::vector<Row> rows = {
-      {"NUL-suffixed tag asked exactly", Rule::ByLocale, enUSNul, {enUSNul, "en_GB"}, enUSNul},
-      {"NUL-suffixed tag is not the locale", Rule::ByLocale, "en_US", {enUSNul, "en_GB"}, "en_GB"},
-      {"NUL-suffixed language has no list", Rule::ByLocale, enNul, {"en_GB"}, ""},
-      {"NUL-suffixed member never in a list",
-       Rule::WithinLanguage,
-       "en",
-       {enNul, "en_AU"},
-       "en_AU"},
-      {"high unit asked exactly", Rule::ByLocale, high, {high, "fr_FR"}, high},
-      {"high unit within its own set", Rule::WithinLanguage, high, {high}, high},
-      {"NUL and high units never dominant",
-       Rule::ByDominance,
-       "",
-       {nul, "de_DE" + high, "fr_FR"},
-       "fr_FR"},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    const typename F::Set available = F::set(row.available);
-    const typename F::String tag = F::text(row.tag);
-    EXPECT_EQ(applyRule<F>(row.rule, tag, available), F::text(row.expected));
-    EXPECT_EQ(tag, F::text(row.tag)) << "the tag changed";
-    EXPECT_EQ(available, F::set(row.available)) << "the set changed";
-  }
-
-  struct EntityCase {
-    const char* name;
-    std::string requested;
-    Tags preferences;
-    Tags firstSet;
-    Tags secondSet;
-    std::string expected;
-  };
-  const std::vector<EntityCase> entities = {
-      {"unavailable request, NUL preference",
-       "de_DE" + high,
-       {prefNul},
-       {prefNul, "de_DE"},
-       {prefNul, "de_DE"},
-       prefNul},
-      {"high unit only in first set", high, {}, {high, "de_DE"}, {"de_DE"}, "de_DE"},
-      {"common high unit without ordinal", "", {}, {high, "de_DE"}, {high}, ""},
-      {"SOURCE with NUL is a tag",
-       sourceNul,
-       {"fr_FR"},
-       {sourceNul, "de_DE"},
-       {sourceNul, "de_DE"},
-       sourceNul},
-      {"SOURCE with NUL is no SOURCE",
-       "ja_JP",
-       {},
-       {sourceNul, "de_DE"},
-       {sourceNul, "de_DE"},
-       "de_DE"},
-  };
-  for (const EntityCase& row : entities) {
-    SCOPED_TRACE(row.name);
-    const typename F::Set first = F::set(row.firstSet);
-    const typename F::Set second = F::set(row.secondSet);
-    EXPECT_EQ(
-        F::getFallbackForEntity(F::text(row.requested), F::list(row.preferences), first, second),
-        F::text(row.expected));
-    if (row.firstSet == row.secondSet) {
-      EXPECT_EQ(
-          F::getFallbackForEntity(F::text(row.requested), F::list(row.preferences), first, first),
-          F::text(row.expected))
-          << "one set passed twice";
-    }
-    EXPECT_EQ(first, F::set(row.firstSet));
-    EXPECT_EQ(second, F::set(row.secondSet));
   }
 }
 

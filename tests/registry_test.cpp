@@ -14,7 +14,6 @@
 
 namespace {
 
-using quorvel_test::Narrow;
 using quorvel_test::Wide;
 using quorvel_test::wideText;
 using quorvel_test::wideUnits;
@@ -322,41 +321,64 @@ TEST(RegistryQueries, PointerResultsPointIntoTheRegistry) {
             quorvelw400::lookupPriorityOrdinal(quorvelw400::LocaleString(en)));
 }
 
+// Tags the registry does not hold, as code unit values; a family runs the rows whose units it
+// can hold (a narrow byte 0x80-0xFF widens to 0xFF80-0xFFFF, a wide unit is taken as it is).
+struct NeutralRow {
+  std::string name;
+  std::vector<unsigned> units;
+};
+
+// The bytes of `text` as code unit values, then `last` if given.
+std::vector<unsigned> unitsOf(const std::string& text, std::vector<unsigned> last = {}) {
+  std::vector<unsigned> units;
+  for (char c : text) units.push_back(static_cast<unsigned char>(c));
+  units.insert(units.end(), last.begin(), last.end());
+  return units;
+}
+
+std::vector<NeutralRow> neutralRows() {
+  std::vector<NeutralRow> rows = {
+      {"empty", {}},
+      // Embedded NULs are ordinary code units: no prefix or suffix match.
+      {"en_US NUL", unitsOf(std::string("en_US\0", 6))},
+      {"en NUL _US", unitsOf(std::string("en\0_US", 6))},
+      {"NUL en", unitsOf(std::string("\0en", 3))},
+      {"NUL", {0}},
+      // Code units whose low byte spells a registered tag are different tags.
+      {"en + 0x100", {0x165, 0x16E}},
+      {"en + 0xFF00", {0xFF65, 0xFF6E}},
+      {"en 0x015F US", {0x65, 0x6E, 0x15F, 0x55, 0x53}},
+      {"en_U 0xFF53", {0x65, 0x6E, 0x5F, 0x55, 0xFF53}},
+      {"2^20 letters", std::vector<unsigned>(1u << 20, 'a')},
+      {"en_US and 100000 letters", unitsOf("en_US" + std::string(100000, 'x'))},
+  };
+  // Each unit 0x80-0xFF alone, after a locale and inside a language code.
+  for (unsigned unit = 0x80; unit <= 0xFF; ++unit) {
+    const std::string name = quorvel_test::describe(wideUnits({unit}));
+    rows.push_back({name, {unit}});
+    rows.push_back({"en_US " + name, unitsOf("en_US", {unit})});
+    rows.push_back({"e " + name, unitsOf("e", {unit})});
+  }
+  return rows;
+}
+
 // Every query gives its neutral answer for a tag that is not registered.
-void expectNeutralWide(const quorvelw400::LocaleString& tag) {
-  SCOPED_TRACE(quorvel_test::describe(tag.substr(0, 40)));
-  EXPECT_FALSE(quorvelw400::isKnownLocale(tag));
-  EXPECT_FALSE(quorvelw400::isKnownLanguage(tag));
-  EXPECT_TRUE(quorvelw400::lookupLanguageForLocale(tag).empty());
-  EXPECT_EQ(quorvelw400::lookupPriorityOrdinal(tag), nullptr);
-  EXPECT_EQ(quorvelw400::lookupPerLangPriorityList(tag), nullptr);
-  EXPECT_TRUE(quorvelw400::localeToLanguage(tag).empty());
-}
-
-void expectNeutralNarrow(const std::string& tag) {
-  SCOPED_TRACE(quorvel_test::describe(wideText(tag.substr(0, 40))));
-  EXPECT_FALSE(quorvel400::isKnownLocale(tag));
-  EXPECT_FALSE(quorvel400::isKnownLanguage(tag));
-  EXPECT_TRUE(quorvel400::lookupLanguageForLocale(tag).empty());
-  EXPECT_EQ(quorvel400::lookupPriorityOrdinal(tag), nullptr);
-  EXPECT_TRUE(quorvel400::lookupPerLangPriorityList(tag).empty());
-  EXPECT_TRUE(quorvel400::localeToLanguage(tag).empty());
-}
-
-TEST(RegistryQueries, MalformedWideTagsGiveNeutralAnswers) {
-  expectNeutralWide(quorvelw400::LocaleString());
-  // Embedded NULs are ordinary code units: no prefix or suffix match.
-  expectNeutralWide(wideText(std::string("en_US\0", 6)));
-  expectNeutralWide(wideText(std::string("en\0_US", 6)));
-  expectNeutralWide(wideText(std::string("\0en", 3)));
-  expectNeutralWide(wideUnits({0}));
-  // Code units whose low byte spells a registered tag are different tags.
-  expectNeutralWide(wideUnits({0x165, 0x16E}));                    // "en" + 0x100
-  expectNeutralWide(wideUnits({0xFF65, 0xFF6E}));                  // "en" + 0xFF00
-  expectNeutralWide(wideUnits({0x65, 0x6E, 0x15F, 0x55, 0x53}));   // "en" 0x015F "US"
-  expectNeutralWide(wideUnits({0x65, 0x6E, 0x5F, 0x55, 0xFF53}));  // "en_U" 0xFF53
-  expectNeutralWide(quorvelw400::LocaleString(1u << 20, static_cast<quorvelw400::LocaleChar>('a')));
-  expectNeutralWide(wideText("en_US" + std::string(100000, 'x')));
+TYPED_TEST(RegistryQueryTest, MalformedTagsGiveNeutralAnswers) {
+  using F = TypeParam;
+  for (const NeutralRow& row : neutralRows()) {
+    if (std::any_of(row.units.begin(), row.units.end(),
+                    [](unsigned unit) { return unit > F::kLargestUnit; })) {
+      continue;
+    }
+    SCOPED_TRACE(row.name);
+    const typename F::String tag = F::fromUnits(row.units);
+    EXPECT_FALSE(F::isKnownLocale(tag));
+    EXPECT_FALSE(F::isKnownLanguage(tag));
+    EXPECT_TRUE(F::lookupLanguageForLocale(tag).empty());
+    EXPECT_EQ(F::lookupPriorityOrdinal(tag), nullptr);
+    EXPECT_FALSE(F::hasPriorityList(tag));
+    EXPECT_TRUE(F::localeToLanguage(tag).empty());
+  }
 }
 
 TEST(RegistryQueries, EveryNonAsciiCodeUnitMakesAnUnknownTag) {
@@ -365,7 +387,7 @@ TEST(RegistryQueries, EveryNonAsciiCodeUnitMakesAnUnknownTag) {
     quorvelw400::LocaleString alone(1, c);
     quorvelw400::LocaleString afterLocale = wideText("en_US") + c;
     quorvelw400::LocaleString inLanguage = wideText("e") + c;
-    // Checked without the helper so that the loop stays quiet unless something fails.
+    // Checked in one condition so that the loop stays quiet unless something fails.
     if (quorvelw400::isKnownLocale(alone) || quorvelw400::isKnownLanguage(alone) ||
         quorvelw400::lookupPriorityOrdinal(alone) != nullptr ||
         quorvelw400::isKnownLocale(afterLocale) ||
@@ -375,20 +397,6 @@ TEST(RegistryQueries, EveryNonAsciiCodeUnitMakesAnUnknownTag) {
         quorvelw400::lookupPerLangPriorityList(inLanguage) != nullptr) {
       ADD_FAILURE() << "code unit " << std::hex << unit << " made a registered tag";
     }
-  }
-}
-
-TEST(RegistryQueries, MalformedNarrowTagsGiveNeutralAnswers) {
-  expectNeutralNarrow("");
-  expectNeutralNarrow(std::string("en_US\0", 6));
-  expectNeutralNarrow(std::string("en\0_US", 6));
-  expectNeutralNarrow(std::string(1, '\0'));
-  expectNeutralNarrow(std::string(1u << 20, 'a'));
-  for (unsigned byte = 0x80; byte <= 0xFF; ++byte) {
-    const char c = static_cast<char>(static_cast<unsigned char>(byte));
-    expectNeutralNarrow(std::string(1, c));
-    expectNeutralNarrow("en_US" + std::string(1, c));
-    expectNeutralNarrow("e" + std::string(1, c));
   }
 }
 
