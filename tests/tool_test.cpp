@@ -10,6 +10,7 @@
 
 #include "accept_language.h"
 #include "entity.h"
+#include "entity_cases.h"
 #include "negotiation.h"
 #include "quorvel400.h"
 #include "resolution.h"
@@ -651,6 +652,29 @@ TEST(ResolutionTest, NamesTheRuleThatDecided) {
     EXPECT_EQ(decision.language, row.language);
     const std::string why = tool::explanation(decision, row.request, preferences);
     EXPECT_NE(why.find(row.explained), std::string::npos) << why;
+  }
+}
+
+// decide() re-applies the library's rules to name the one that decided; on the library's own
+// table of entity cases it must reach the library's answers. The tool passes one set as both
+// sets, so a case of two different sets is asked of each of its sets on its own.
+TEST(ResolutionTest, DecidesEveryEntityCaseAsTheLibraryDoes) {
+  for (const quorvel_test::EntityCase& row : quorvel_test::kEntityCases) {
+    SCOPED_TRACE(row.name);
+    const q::LocaleList preferences(row.preferences.begin(), row.preferences.end());
+    std::vector<Tags> entities = {row.firstSet};
+    if (!row.sameSet) entities.push_back(row.secondSet);
+    for (const Tags& tags : entities) {
+      const q::LocaleSet available(tags.begin(), tags.end());
+      const tool::Decision decision = tool::decide(row.requested, preferences, available);
+      EXPECT_EQ(decision.answer,
+                q::getFallbackForEntity(row.requested, preferences, available, available));
+      if (row.sameSet) {
+        EXPECT_EQ(decision.answer, row.expected);
+      }
+      EXPECT_EQ(decision.rule == tool::Rule::kNone, decision.answer.empty())
+          << tool::ruleName(decision.rule);
+    }
   }
 }
 
