@@ -103,7 +103,8 @@ TEST(AllocationFailure, EveryFailurePointOfEveryOperationReachesTheCallerAndLeak
   RecordProperty("failure_points", static_cast<int>(pointsTried));
 }
 
-// The replacement must see the library's own allocations, or the test above proves nothing.
+// The replacement must see the library's own allocations and fail them when asked, or the test
+// above proves nothing: a hook that never fails would end every loop at k = 1.
 TEST(AllocationFailure, TheReplacedOperatorNewSeesTheLibrarysAllocations) {
   const stress::BothFamilies arguments = stress::argumentsFor("en_GB");
   for (const stress::Call& call : stress::everyOperation(arguments)) {
@@ -113,6 +114,9 @@ TEST(AllocationFailure, TheReplacedOperatorNewSeesTheLibrarysAllocations) {
     call.run(window);
     // The result map alone holds a node per key.
     EXPECT_GT(window.held, 3);
+    FailingWindow failing(1);
+    EXPECT_THROW(call.run(failing), std::bad_alloc);
+    EXPECT_TRUE(quorvel_test::allocationFailed());
   }
 }
 
