@@ -421,10 +421,8 @@ TEST(NarrowAgreesWithWide, NormalizedMaps) {
 // Every tag of the registry: each language and each element of its priority list.
 const std::set<w::LocaleString>& everyRegisteredTag() {
   static const std::set<w::LocaleString> tags =
-      quorvel_tool::walkRegistry<w::LocaleString>(
-          [](const w::LocaleString& tag) { return w::isKnownLanguage(tag); },
-          [](const w::LocaleString& tag) { return Wide::priorityListCopy(tag); },
-          [](const w::LocaleString& tag) { return w::lookupLanguageForLocale(tag); })
+      quorvel_tool::walkRegistry<w::LocaleString>(&Wide::isKnownLanguage, &Wide::priorityListCopy,
+                                                  &Wide::lookupLanguageForLocale)
           .tags;
   return tags;
 }
