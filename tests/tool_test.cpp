@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "accept_language.h"
+#include "diagnostics.h"
 #include "entity.h"
 #include "entity_cases.h"
 #include "negotiation.h"
@@ -483,6 +484,18 @@ TEST_F(TagFileTest, RefusesFilesItCannotRead) {
       {"missing file", "@" + missing, "cannot read tag file \""},
       {"directory", "@" + ::testing::TempDir(), "cannot read tag file \""},
       {"file over the bound", "@" + big, "is larger than 4 MiB"},
+      {"UTF-16 little-endian",
+       "@" + fileWith("utf16le", std::string("\xff\xfe"
+                                             "e\0n\0",
+                                             6)),
+       "is UTF-16 (byte order mark FF FE)"},
+      {"UTF-16 big-endian", "@" + fileWith("utf16be", std::string("\xfe\xff\0e\0n", 6)),
+       "is UTF-16 (byte order mark FE FF)"},
+      {"UTF-16 without mark", "@" + fileWith("utf16", std::string("e\0n\0", 4)), "holds NUL bytes"},
+      {"control byte", "@" + fileWith("binary", "de_DE\nen\x01\n"),
+       "is binary (control byte 0x01 on line 2)"},
+      {"invalid UTF-8", "@" + fileWith("latin1", "de_DE\ncaf\xe9\n"),
+       "line 2 \"caf\\xe9\" is not valid UTF-8"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -511,11 +524,42 @@ TEST(TagInputTest, QuotesCallerTextOnOneLine) {
       {"quote and backslash", "a\"b\\c", 60, "\"a\\\"b\\\\c\""},
       {"cut short", "abcdefgh", 3, "\"abc\"... (8 bytes)"},
       {"at the limit", "abc", 3, "\"abc\""},
+      {"escape", "\x1b[2J", 60, "\"\\x1b[2J\""},
+      {"C1 control",
+       "a\xc2\x9b"
+       "31m",
+       60, "\"a\\xc2\\x9b31m\""},
+      {"UTF-8 kept", "caf\xc3\xa9 \xe2\x82\xac", 60, "\"caf\xc3\xa9 \xe2\x82\xac\""},
+      {"invalid UTF-8", "caf\xe9", 60, "\"caf\\xe9\""},
+      {"cut sequence", "a\xe2\x82", 60, "\"a\\xe2\\x82\""},
+      {"overlong form", "\xc0\xaf", 60, "\"\\xc0\\xaf\""},
+      {"surrogate", "\xed\xa0\x80", 60, "\"\\xed\\xa0\\x80\""},
+      {"never cut inside a sequence", "ab\xc3\xa9", 3, "\"ab\"... (4 bytes)"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(tool::quoted(row.text, row.limit), row.expected);
   }
+}
+
+TEST(TagInputTest, RefusesArgumentsThatAreNotUtf8) {
+  const std::string message = inputErrorOf([&] {
+    tool::checkArguments({"canonicalize", "caf\xc3\xa9", "caf\xe9"});
+  });
+  EXPECT_EQ(message, "argument 3 \"caf\\xe9\" is not valid UTF-8 (the tool reads UTF-8 text)");
+  EXPECT_NO_THROW(tool::checkArguments({"canonicalize", "caf\xc3\xa9", "\xf0\x9f\x98\x80"}));
+}
+
+TEST(DiagnosticsTest, SummarisesRepeatedLinesOfAKind) {
+  tool::Diagnostics diagnostics;
+  diagnostics.warn("first alone");
+  for (int i = 0; i < 5; ++i) diagnostics.warn("range " + std::to_string(i), "ranges are odd");
+  diagnostics.note("between");
+  for (int i = 0; i < 3; ++i) diagnostics.note("tag " + std::to_string(i), "tags are odd");
+  EXPECT_EQ(diagnostics.printedLines(),
+            Tags({"first alone", "5 ranges are odd, for example: range 0", "between", "tag 0",
+                  "tag 1", "tag 2"}));
+  EXPECT_EQ(diagnostics.warnings.size(), 6u);
 }
 
 TEST(TagInputTest, RefusesArgumentsOverTheBound) {

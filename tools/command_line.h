@@ -3,6 +3,7 @@
 #define QUORVEL_TOOLS_COMMAND_LINE_H
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -24,10 +25,11 @@ struct Invocation {
   ReportCommand report;
 };
 
-// Reads the command line into `invocation`. Returns an exit status when the command line has
-// been answered already (--help, --version print their text), and nothing when the command is
-// to be run. Throws InputError on a usage error.
-std::optional<int> parseCommandLine(int argc, char** argv, Invocation& invocation);
+// Reads the arguments (those after the program name) into `invocation`. Returns an exit status
+// when the command line has been answered already (--help, --version and help print their text
+// on `out`), and nothing when the command is to be run. Throws InputError on a usage error.
+std::optional<int> parseCommandLine(const std::vector<std::string>& arguments,
+                                    Invocation& invocation, std::ostream& out);
 
 }  // namespace quorvel_tool
 

@@ -42,8 +42,9 @@ void addResolution(ResolveResult& result, TagForm request, Decision decision,
     result.status = kNoAnswer;
     result.diagnostics.note(
         "no available tag serves " +
-        (input.empty() ? std::string("the entity") : "the request " + quoted(input)) +
-        (resolution.explanation.empty() ? "" : ": " + resolution.explanation));
+            (input.empty() ? std::string("the entity") : "the request " + quoted(input)) +
+            (resolution.explanation.empty() ? "" : ": " + resolution.explanation),
+        "requests are served by no available tag");
   }
   result.results.push_back(std::move(resolution));
 }
@@ -56,7 +57,8 @@ CanonicalizeResult canonicalizeTags(const std::vector<std::string>& tags) {
     const q::LocaleString form = q::canonicalize(input);
     if (form.empty()) {
       result.status = kNoAnswer;
-      result.diagnostics.note(quoted(input) + " has no registry form");
+      result.diagnostics.note(quoted(input) + " has no registry form",
+                              "tags have no registry form");
     }
     result.tags.push_back({input, form});
   }
@@ -133,7 +135,8 @@ ResolveResult resolveRequests(const ResolveOptions& options) {
     const q::LocaleString form = servingForm(input);
     if (!input.empty() && form.empty()) {
       result.diagnostics.warn("the request " + quoted(input) +
-                              " has no registry form; answering as if there were no request");
+                                  " has no registry form; answering as if there were no request",
+                              "requests have no registry form");
     }
     resolve({input, form});
   }
@@ -163,14 +166,16 @@ LookupResult lookupTags(const LookupOptions& options) {
   for (const auto& input : options.tags) {
     const q::LocaleString form = servingForm(input);
     if (form.empty()) {
-      result.diagnostics.warn("the tag " + quoted(input) +
-                              " has no registry form; it gets the default");
+      result.diagnostics.warn(
+          "the tag " + quoted(input) + " has no registry form; it gets the default",
+          "tags have no registry form");
     }
     LookupAnswer answer{{input, form},
                         toNarrow(wide::getLocaleFromNormalizedLocales(toWide(form), map))};
     if (answer.answer.empty()) {
       result.status = kNoAnswer;
-      result.diagnostics.note("no answer for " + quoted(input) + ": the entity's map is empty");
+      result.diagnostics.note("no answer for " + quoted(input) + ": the entity's map is empty",
+                              "tags have no answer");
     }
     result.tags.push_back(std::move(answer));
   }

@@ -37,7 +37,7 @@ quorvel400::LocaleString servingForm(const std::string& input);
 
 // Returns the entity the options describe, reading @FILE values. Adds a warning for each
 // available tag written other than its registry form and for each preference without one.
-// Throws InputError when a tag list cannot be read.
+// Throws InputError when a tag list cannot be read or there is no available tag.
 Entity entityOf(const EntityOptions& options, Diagnostics& diagnostics);
 
 }  // namespace quorvel_tool

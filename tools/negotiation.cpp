@@ -153,8 +153,9 @@ Negotiation negotiate(const Entity& entity, const std::vector<LanguageRange>& ra
       continue;
     }
     if (form.empty()) {
-      result.diagnostics.warn("the Accept-Language range " + quoted(range.range) +
-                              " has no registry form; skipped");
+      result.diagnostics.warn(
+          "the Accept-Language range " + quoted(range.range) + " has no registry form; skipped",
+          "ranges have no registry form");
       continue;
     }
     ++namedTaken;

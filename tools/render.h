@@ -24,6 +24,8 @@ void renderJson(const RegistryResult& result, std::ostream& out);
 void renderJson(const ResolveResult& result, std::ostream& out);
 void renderJson(const NormalizeResult& result, std::ostream& out);
 void renderJson(const LookupResult& result, std::ostream& out);
+// Prints {"error": {"message": MESSAGE, "exitStatus": STATUS}}.
+void renderJsonError(const std::string& message, int status, std::ostream& out);
 
 // One answer of `resolve --requests-from` as a line of its own, line end included: the text
 // line of the answer, or its JSON object on one line, with `header` (the Accept-Language line

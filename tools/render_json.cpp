@@ -143,4 +143,8 @@ std::string refusedJsonLine(const std::string& header, const std::string& error)
   return line.dump(-1, ' ', false, Json::error_handler_t::replace) + '\n';
 }
 
+void renderJsonError(const std::string& message, int status, std::ostream& out) {
+  print({{"error", {{"message", message}, {"exitStatus", status}}}}, out);
+}
+
 }  // namespace quorvel_tool

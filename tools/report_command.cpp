@@ -113,7 +113,7 @@ int runReportCommand(ReportCommand command) {
   if (entity.available.empty()) {
     throw InputError("--available is an empty list: the entity needs at least one tag");
   }
-  for (const auto& line : diagnostics.lines) std::cerr << "quorvel: " << line << '\n';
+  for (const auto& line : diagnostics.printedLines()) std::cerr << "quorvel: " << line << '\n';
 
   ReportSubject subject;
   for (const auto& tag : entity.available) {

@@ -121,7 +121,7 @@ class Answerer {
     }
     Negotiation negotiation = negotiate(entity_, ranges);
     std::string warning;
-    for (const auto& line : negotiation.diagnostics.lines) {
+    for (const auto& line : negotiation.diagnostics.printedLines()) {
       warning += (warning.empty() ? "" : "; ") + line;
     }
     std::string why = options_.explain ? explanation(negotiation) : std::string();
@@ -144,7 +144,8 @@ int streamRequests(const ResolveOptions& options, bool json) {
   }
   Diagnostics diagnostics;
   const Entity entity = entityOf(options.entity, diagnostics);
-  for (const auto& line : diagnostics.lines) std::fprintf(stderr, "quorvel: %s\n", line.c_str());
+  for (const auto& line : diagnostics.printedLines())
+    std::fprintf(stderr, "quorvel: %s\n", line.c_str());
 
   const Answerer answerer(options, json, entity);
   LineReader reader(options.requestsFrom);

@@ -22,11 +22,23 @@ class InputError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Returns the text in double quotes, control bytes written as \xHH, and cut short past
-// `limit` bytes, so that echoing a caller's text keeps a message on one readable line.
+// Returns the text in double quotes, cut short past `limit` bytes (never inside a UTF-8
+// sequence), with `"` and `\` escaped and control bytes, C1 controls and bytes that are not
+// valid UTF-8 written as \xHH, so that echoing a caller's text keeps a message on one line that
+// no terminal takes for a command.
 std::string quoted(const std::string& text, std::size_t limit = 60);
 
-// Throws InputError naming the first argument longer than kMaxArgumentBytes.
+// Returns the text with control bytes, C1 controls and bytes that are not valid UTF-8 written
+// as \xHH, for messages that are not the tool's own (the argument parser's).
+std::string escaped(const std::string& text);
+
+// Returns the offset of the first byte of `text` that is not part of valid UTF-8, or npos.
+std::size_t invalidUtf8Offset(const std::string& text);
+
+// Throws InputError naming the first argument (counted from 1) longer than kMaxArgumentBytes,
+// or else the first that is not valid UTF-8.
+void checkArguments(const std::vector<std::string>& arguments);
+// The same for the arguments of main().
 void checkArgumentSizes(int argc, const char* const* argv);
 
 // Returns the tags of a list separated by commas and white space; empty items are skipped.
@@ -34,7 +46,8 @@ std::vector<std::string> splitTagList(const std::string& text);
 
 // Returns the tags of a TAGS argument: "@FILE" reads FILE (one tag a line; commas and blanks
 // separate as well; a leading UTF-8 byte order mark is skipped), anything else is a list. Throws
-// InputError when the file cannot be read or is too large.
+// InputError when the file cannot be read, is too large, or is not UTF-8 text (a UTF-16 byte
+// order mark, NUL or other control bytes, a line that is not valid UTF-8).
 std::vector<std::string> readTags(const std::string& argument);
 
 }  // namespace quorvel_tool

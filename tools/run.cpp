@@ -1,0 +1,88 @@
+#include "run.h"
+
+#include <exception>
+#include <new>
+
+#include "command_line.h"
+#include "commands.h"
+#include "diagnostics.h"
+#include "render.h"
+#include "report_command.h"
+#include "request_stream.h"
+#include "tag_input.h"
+
+namespace quorvel_tool {
+namespace {
+
+void printLine(const std::string& message, std::ostream& err) {
+  err << "quorvel: " << escaped(message) << '\n';
+}
+
+// Prints the result's lines for standard error, then the result, and returns its exit status.
+template <typename Result>
+int finish(const Result& result, bool json, std::ostream& out, std::ostream& err) {
+  for (const auto& line : result.diagnostics.printedLines()) printLine(line, err);
+  if (json) {
+    renderJson(result, out);
+  } else {
+    renderText(result, out);
+  }
+  return result.status;
+}
+
+int run(const std::vector<std::string>& arguments, bool json, std::ostream& out,
+        std::ostream& err) {
+  checkArguments(arguments);
+  Invocation invocation;
+  if (const auto answered = parseCommandLine(arguments, invocation, out)) return *answered;
+  switch (invocation.command) {
+    case Command::kCanonicalize:
+      return finish(canonicalizeTags(invocation.tags), json, out, err);
+    case Command::kInfo:
+      return finish(describeTags(invocation.tags), json, out, err);
+    case Command::kResolve:
+      // The stream answers as it reads, on the process's own output.
+      if (invocation.resolve.hasRequestsFrom) return streamRequests(invocation.resolve, json);
+      return finish(resolveRequests(invocation.resolve), json, out, err);
+    case Command::kNormalize:
+      return finish(normalizeEntity(invocation.normalize), json, out, err);
+    case Command::kLookup:
+      return finish(lookupTags(invocation.lookup), json, out, err);
+    case Command::kReport:
+      return runReportCommand(std::move(invocation.report));
+    case Command::kRegistry:
+      break;
+  }
+  return finish(listRegistry(), json, out, err);
+}
+
+int fail(int status, const std::string& message, bool json, std::ostream& out, std::ostream& err) {
+  printLine(message, err);
+  if (json) renderJsonError(escaped(message), status, out);
+  return status;
+}
+
+}  // namespace
+
+bool wantsJson(const std::vector<std::string>& arguments) {
+  for (const auto& argument : arguments) {
+    if (argument == "--") return false;
+    if (argument == "--json") return true;
+  }
+  return false;
+}
+
+int runTool(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+  const bool json = wantsJson(arguments);
+  try {
+    return run(arguments, json, out, err);
+  } catch (const InputError& error) {
+    return fail(kUsageError, error.what(), json, out, err);
+  } catch (const std::bad_alloc&) {
+    return fail(kCouldNotFinish, "out of memory", json, out, err);
+  } catch (const std::exception& error) {
+    return fail(kCouldNotFinish, error.what(), json, out, err);
+  }
+}
+
+}  // namespace quorvel_tool
