@@ -127,7 +127,11 @@ std::vector<std::string> checkedArguments(CLI::App& app,
                        ": given more than once; each option may be given once" + kSeeHelp);
     }
     given.push_back(option);
-    if (option->get_expected_max() == 0 || inlineValue) continue;  // a flag, or --name=value
+    if (option->get_expected_max() == 0) {
+      if (inlineValue) throw InputError(option->get_name() + " takes no value" + kSeeHelp);
+      continue;
+    }
+    if (inlineValue) continue;
     const bool nextIsOption = i + 1 < arguments.size() && isOptionLike(arguments[i + 1]) &&
                               command->get_option_no_throw(arguments[i + 1].substr(
                                   0, arguments[i + 1].find('='))) != nullptr;
