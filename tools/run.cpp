@@ -18,15 +18,15 @@ void printLine(const std::string& message, std::ostream& err) {
   err << "quorvel: " << escaped(message) << '\n';
 }
 
-// Prints the result's lines for standard error, then the result, and returns its exit status.
+// Prints the result, then its lines for standard error, and returns its exit status.
 template <typename Result>
 int finish(const Result& result, bool json, std::ostream& out, std::ostream& err) {
-  for (const auto& line : result.diagnostics.printedLines()) printLine(line, err);
   if (json) {
     renderJson(result, out);
   } else {
     renderText(result, out);
   }
+  for (const auto& line : result.diagnostics.printedLines()) printLine(line, err);
   return result.status;
 }
 
