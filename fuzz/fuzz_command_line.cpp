@@ -88,6 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (status == 2) FUZZ_CHECK(lines.size() == 1);
   if (tool::wantsJson(arguments) && !asksForText(arguments)) {
     const auto document = nlohmann::json::parse(out.str(), nullptr, false);
+    if (document.is_discarded()) std::fprintf(stderr, "output:\n%s\n", out.str().c_str());
     FUZZ_CHECK(!document.is_discarded());
     FUZZ_CHECK(document.is_object());
     if (status >= 2) FUZZ_CHECK(document["error"]["exitStatus"] == status);

@@ -63,7 +63,8 @@ bool isOptionLike(const std::string& argument) { return argument.size() > 1 && a
 // Returns the arguments to give the parser, after the checks it does not make or words
 // differently: an unknown command or option is named as such, a value option followed by another
 // option has no value, an option is given at most once, and a command without positional
-// arguments takes none. "help [COMMAND]" becomes "[COMMAND] --help".
+// arguments takes none. "help [COMMAND]" becomes "[COMMAND] --help"; the options are put before
+// the positional arguments.
 std::vector<std::string> checkedArguments(CLI::App& app,
                                           const std::vector<std::string>& arguments) {
   if (arguments.empty()) {
@@ -98,12 +99,15 @@ std::vector<std::string> checkedArguments(CLI::App& app,
     hasPositionals = hasPositionals || option->get_positional();
   }
   std::vector<const CLI::Option*> given;
+  std::vector<std::string> options{first};
+  std::vector<std::string> positionals;
   std::vector<std::string> unexpected;
   bool optionsEnded = false;
   for (std::size_t i = 1; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     if (optionsEnded || !isOptionLike(argument)) {
       if (!hasPositionals) unexpected.push_back(quoted(argument));
+      positionals.push_back(argument);
       continue;
     }
     if (argument == "--") {
@@ -121,6 +125,7 @@ std::vector<std::string> checkedArguments(CLI::App& app,
       }
       throw InputError("unknown option " + quoted(name) + " for " + first + kSeeHelp);
     }
+    options.push_back(argument);
     if (option == command->get_help_ptr()) continue;
     if (std::find(given.begin(), given.end(), option) != given.end()) {
       throw InputError(option->get_name() +
@@ -142,14 +147,20 @@ std::vector<std::string> checkedArguments(CLI::App& app,
                         : std::string()) +
           kSeeHelp);
     }
-    ++i;
+    options.push_back(arguments[++i]);
   }
   if (!unexpected.empty()) {
     std::string list;
     for (const auto& word : unexpected) list += (list.empty() ? "" : " ") + word;
     throw InputError(first + " takes no arguments; unexpected: " + list + kSeeHelp);
   }
-  return arguments;
+  // The parser mistakes arguments on both sides of "--" (canonicalize en -- de), so the options
+  // go first and every argument after one "--".
+  if (!positionals.empty()) {
+    options.emplace_back("--");
+    options.insert(options.end(), positionals.begin(), positionals.end());
+  }
+  return options;
 }
 
 const char* const kAcceptLanguageHelp =
