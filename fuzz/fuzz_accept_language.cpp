@@ -12,6 +12,7 @@
 #include "fuzz_support.h"
 #include "negotiation.h"
 #include "tag_input.h"
+#include "tool_fuzz_support.h"
 
 namespace {
 
@@ -39,15 +40,6 @@ bool sameRanges(const std::vector<tool::LanguageRange>& a,
   return true;
 }
 
-// One line a terminal shows as it is: no control byte, no C1 control, valid UTF-8.
-bool isSafeLine(const std::string& line) {
-  for (const char c : line) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) return false;
-  }
-  return tool::invalidUtf8Offset(line) == std::string::npos && tool::escaped(line) == line;
-}
-
 const tool::Entity& entity() {
   static const tool::Entity kEntity = [] {
     tool::Diagnostics diagnostics;
@@ -68,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     ranges = tool::parseAcceptLanguage(header);
   } catch (const tool::InputError& error) {
-    FUZZ_CHECK(isSafeLine(error.what()));
+    FUZZ_CHECK(fuzz::isSafeLine(error.what()));
     return 0;
   }
   bool reparsed = true;
@@ -88,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& tag : negotiation.refused) FUZZ_CHECK(entity().available.count(tag) != 0);
     FUZZ_CHECK(negotiation.refused.size() < entity().available.size() ||
                negotiation.decision.rule == tool::Rule::kHeaderIgnored);
-    FUZZ_CHECK(isSafeLine(tool::explanation(negotiation)));
+    FUZZ_CHECK(fuzz::isSafeLine(tool::explanation(negotiation)));
   }
   return 0;
 }

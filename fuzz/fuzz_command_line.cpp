@@ -13,18 +13,11 @@
 #include "fuzz_support.h"
 #include "run.h"
 #include "tag_input.h"
+#include "tool_fuzz_support.h"
 
 namespace {
 
 namespace tool = quorvel_tool;
-
-bool isSafeLine(const std::string& line) {
-  for (const char c : line) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) return false;
-  }
-  return tool::invalidUtf8Offset(line) == std::string::npos && tool::escaped(line) == line;
-}
 
 // A tag file for @FILE arguments: the fuzzer names no other file, so that it neither reads
 // what it should not nor waits on a device.
@@ -83,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<std::string> lines = linesOf(err.str());
   for (const auto& line : lines) {
     FUZZ_CHECK(line.compare(0, 9, "quorvel: ") == 0);
-    FUZZ_CHECK(isSafeLine(line));
+    FUZZ_CHECK(fuzz::isSafeLine(line));
   }
   if (status == 2) FUZZ_CHECK(lines.size() == 1);
   if (tool::wantsJson(arguments) && !asksForText(arguments)) {

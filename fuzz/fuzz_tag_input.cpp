@@ -11,18 +11,11 @@
 
 #include "fuzz_support.h"
 #include "tag_input.h"
+#include "tool_fuzz_support.h"
 
 namespace {
 
 namespace tool = quorvel_tool;
-
-bool isSafeLine(const std::string& line) {
-  for (const char c : line) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) return false;
-  }
-  return tool::invalidUtf8Offset(line) == std::string::npos && tool::escaped(line) == line;
-}
 
 bool hasSeparator(const std::string& tag) {
   return tag.find_first_of(", \t\n\r\v\f") != std::string::npos;
@@ -48,8 +41,8 @@ const std::string& filePath() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
-  FUZZ_CHECK(isSafeLine(tool::quoted(text)));
-  FUZZ_CHECK(isSafeLine(tool::quoted(text, 7)));
+  FUZZ_CHECK(fuzz::isSafeLine(tool::quoted(text)));
+  FUZZ_CHECK(fuzz::isSafeLine(tool::quoted(text, 7)));
 
   // A list given as an argument.
   checkTags(tool::splitTagList(text));
@@ -64,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkTags(tags);
     for (const auto& tag : tags) FUZZ_CHECK(tool::invalidUtf8Offset(tag) == std::string::npos);
   } catch (const tool::InputError& error) {
-    FUZZ_CHECK(isSafeLine(error.what()));
+    FUZZ_CHECK(fuzz::isSafeLine(error.what()));
   }
   return 0;
 }
