@@ -126,7 +126,10 @@ std::vector<std::string> checkedArguments(CLI::App& app,
       throw InputError("unknown option " + quoted(name) + " for " + first + kSeeHelp);
     }
     options.push_back(argument);
-    if (option == command->get_help_ptr()) continue;
+    if (option == command->get_help_ptr()) {
+      if (inlineValue) throw InputError(name + " takes no value" + kSeeHelp);
+      continue;
+    }
     if (std::find(given.begin(), given.end(), option) != given.end()) {
       throw InputError(option->get_name() +
                        ": given more than once; each option may be given once" + kSeeHelp);
