@@ -235,7 +235,8 @@ std::optional<int> parseCommandLine(const std::vector<std::string>& arguments,
   app.set_version_flag("--version", std::string("quorvel ") + QUORVEL_TOOL_VERSION);
   // At most one command; its absence is reported below, after CLI11 has named unknown words.
   app.require_subcommand(0, 1);
-  app.footer(std::string(kTagsHelp) + "\n\n" + kExitHelp);
+  app.footer("quorvel help COMMAND, or quorvel COMMAND --help, describes a command.\n\n" +
+             std::string(kTagsHelp) + "\n\n" + kExitHelp);
 
   auto* canonicalize =
       addTagsCommand(app, "canonicalize", "Print each tag's registry form, one a line", invocation);
