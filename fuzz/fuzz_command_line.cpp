@@ -1,4 +1,5 @@
-// Running the tool on any command line (the input's lines are the arguments) ends with a status
+// Running the tool on any command line (the input's lines are the arguments; registry, report
+// and --requests-from aside) ends with a status
 // from 0 to 3; every line on standard error starts with "quorvel: " and holds no raw control
 // byte; a usage error (2) writes exactly one; and with --json the output is one JSON document,
 // for errors too.
@@ -64,9 +65,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t at = argument.find('@');
     if (at != std::string::npos) argument = argument.substr(0, at + 1) + tagFile();
   }
-  // The registry listing asks the library half a million questions; a few are enough.
+  // The registry listing asks the library half a million questions; a few are enough. The report
+  // and --requests-from read their own input (standard input among them) and write to the
+  // process's output as they read.
   for (const auto& argument : arguments) {
-    if (argument == "registry") return 0;
+    if (argument == "registry" || argument == "report") return 0;
+    if (argument.compare(0, 15, "--requests-from") == 0) return 0;
   }
 
   std::ostringstream out;

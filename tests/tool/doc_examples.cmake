@@ -1,7 +1,8 @@
 # Runs every example of a Markdown document: an indented line "$ quorvel ARGS" followed by the
 # indented lines it prints, standard output first and standard error after it. The command runs
 # in bash (for the quoting the document shows) in a directory holding the tags.txt the document
-# speaks of; a line "..." ends what is compared of an example's output.
+# speaks of and every file it shows as "$ cat FILE" with its lines; a line "..." ends what is
+# compared of an example's output.
 #
 #   cmake -DDOC=docs/cli.md -DTOOL_DIR=dir/of/quorvel -DWORK_DIR=dir -P doc_examples.cmake
 
@@ -43,6 +44,7 @@ endfunction()
 # The document is walked line by line with string(FIND), not as a CMake list, so that the ";"
 # of headers reaches the command as written.
 set(blank_lines "")
+set(shown_file "")
 while(NOT text STREQUAL "")
   string(FIND "${text}" "\n" end)
   if(end EQUAL -1)
@@ -54,7 +56,16 @@ while(NOT text STREQUAL "")
     string(SUBSTRING "${text}" ${next} -1 text)
   endif()
 
-  if(line MATCHES "^    \\$ (quorvel.*)$")
+  if(line MATCHES "^    \\$ cat ([A-Za-z0-9_.]+)$")
+    # A file the document shows is written for the examples after it.
+    if(NOT command STREQUAL "")
+      check_example()
+      set(command "")
+    endif()
+    set(shown_file "${WORK_DIR}/${CMAKE_MATCH_1}")
+    file(WRITE "${shown_file}" "")
+  elseif(line MATCHES "^    \\$ (quorvel.*)$")
+    set(shown_file "")
     if(NOT command STREQUAL "")
       check_example()
     endif()
@@ -63,6 +74,10 @@ while(NOT text STREQUAL "")
     set(blank_lines "")
     set(elided FALSE)
     math(EXPR examples "${examples} + 1")
+  elseif(NOT shown_file STREQUAL "" AND line MATCHES "^    (.*)$")
+    file(APPEND "${shown_file}" "${CMAKE_MATCH_1}\n")
+  elseif(NOT shown_file STREQUAL "")
+    set(shown_file "")
   elseif(NOT command STREQUAL "" AND line MATCHES "^    (.*)$")
     if(CMAKE_MATCH_1 STREQUAL "...")
       set(elided TRUE)
