@@ -18,19 +18,6 @@ std::optional<int> ordinalOf(const q::LocaleString& tag) {
 
 EntityView viewOf(const Entity& entity) { return {entity.available, entity.preferences}; }
 
-q::LocaleList toNarrow(const wide::LocaleList& tags) {
-  q::LocaleList result;
-  for (const auto& tag : tags) result.push_back(quorvel_tool::toNarrow(tag));
-  return result;
-}
-
-q::NormalizedLocaleMap toNarrow(const wide::NormalizedLocaleMap& map) {
-  q::NormalizedLocaleMap result;
-  for (const auto& entry : map)
-    result.emplace(quorvel_tool::toNarrow(entry.first), toNarrow(entry.second));
-  return result;
-}
-
 // Adds the decision for one request to `result`, and the line saying when nothing serves it.
 // `why` is the explanation, wanted only with --explain.
 void addResolution(ResolveResult& result, TagForm request, Decision decision,
