@@ -86,14 +86,19 @@ std::vector<icu::Locale> icuLocales(const n::LocaleSet& tags) {
   return locales;
 }
 
-void addBestMatch(const std::string& input, const n::LocaleSet& available,
-                  const std::vector<std::string>& requests) {
-  auto matcher = buildMatcher(icuLocales(available), icu::Locale("fr_FR"));
-  std::vector<std::tuple<std::string>> rows;
-  for (const std::string& request : requests) rows.emplace_back(request);
+// ICU's matcher of each entity, asked each of the entity's requests; a row pairs a matcher with
+// a request.
+using EntityRequests = std::vector<std::pair<n::LocaleSet, std::vector<std::string>>>;
+
+void addBestMatch(const std::string& input, const EntityRequests& entities) {
+  std::vector<std::tuple<std::shared_ptr<const icu::LocaleMatcher>, std::string>> rows;
+  for (const auto& [available, requests] : entities) {
+    auto matcher = buildMatcher(icuLocales(available), icu::Locale("fr_FR"));
+    for (const std::string& request : requests) rows.emplace_back(matcher, request);
+  }
   addLoop(
       "ICU/getBestMatch/" + input,
-      [matcher](const std::string& request) {
+      [](const std::shared_ptr<const icu::LocaleMatcher>& matcher, const std::string& request) {
         // A caller holding strings builds the locale for every request.
         const icu::Locale desired(request.c_str());
         UErrorCode status = U_ZERO_ERROR;
@@ -102,6 +107,11 @@ void addBestMatch(const std::string& input, const n::LocaleSet& available,
       },
       std::move(rows));
 }
+
+// Entities of four tags asked for nothing, with no preferences: the answer comes from dominance.
+const std::vector<n::LocaleSet> kDominanceEntities = {{"de_DE", "en_GB", "en_US", "fr_FR"},
+                                                      {"fr_FR", "it_IT", "ja_JP", "pt_BR"},
+                                                      {"es_ES", "es_MX", "nl_NL", "sv_SE"}};
 
 void registerFallbackBenchmarks() {
   addCase("getFallbackWithinLanguage/table", &w::getFallbackWithinLanguage,
@@ -127,12 +137,20 @@ void registerFallbackBenchmarks() {
   }
   // The README example's request on its entity, then several requests on larger entities.
   addEntity("example", requestRows({"en_NZ"}, exampleAvailable(), preferences));
-  addBestMatch("example", exampleAvailable(), {"en_NZ"});
+  addBestMatch("example", {{exampleAvailable(), {"en_NZ"}}});
   for (std::size_t size : {20, 137}) {
     const std::string input = "set" + std::to_string(size);
     addEntity(input, requestRows(kRequests, registeredLocales(size), preferences));
-    addBestMatch(input, registeredLocales(size), kRequests);
+    addBestMatch(input, {{registeredLocales(size), kRequests}});
   }
+  EntityRows dominanceRows;
+  EntityRequests dominanceRequests;
+  for (const n::LocaleSet& available : kDominanceEntities) {
+    dominanceRows.emplace_back("", n::LocaleList(), available, available);
+    dominanceRequests.push_back({available, {""}});
+  }
+  addEntity("dominance", dominanceRows);
+  addBestMatch("dominance", dominanceRequests);
 
   for (std::size_t size : kScalingSizes) {
     const std::string input = "unregistered:" + std::to_string(size);

@@ -151,6 +151,16 @@ void registerNormalizedMapBenchmarks() {
           n::normalizeLocales(registeredLocales(137), preferences));
   for (std::size_t length : {2, 5, 10, 20, 50, 100}) addChain(length);
 
+  // Every request answered by one entry: a DEFAULT list of `size` tags, asked `size` tags that
+  // have no key of their own, so the work is requested tags times list length unless a repeated
+  // entry costs nothing.
+  for (std::size_t size : {1000, 3000, 10000}) {
+    const n::LocaleSet tags = unregisteredTags(size);
+    const n::NormalizedLocaleMap map = {{n::DEFAULT, n::LocaleList(tags.begin(), tags.end())}};
+    addCase("getLocalesFromNormalizedLocales/one-answer:" + std::to_string(size),
+            &w::getLocalesFromNormalizedLocales, &n::getLocalesFromNormalizedLocales, tags, map);
+  }
+
   for (std::size_t size : kScalingSizes) {
     const std::string input = "unregistered:" + std::to_string(size);
     const n::LocaleSet tags = unregisteredTags(size);

@@ -121,11 +121,15 @@ class Report:
                  "timed loop.")
         self.out()
         pairs = []
-        for inp in ("table", "loose"):
+        # Every canonicalization input but the documented table (which holds tags without a
+        # registry form of every kind) has the goal: the loose tags and each kind of input.
+        inputs = sorted(name.split("/", 2)[2] for name in self.runs
+                        if name.startswith("W/canonicalize/") and name != "W/canonicalize/table")
+        for inp in ["table"] + inputs:
             pairs.append((f"W/canonicalize/{inp}", f"ICU/uloc_canonicalize/{inp}",
-                          0.4 if inp == "loose" else None))
+                          None if inp == "table" else 0.4))
             pairs.append((f"W/canonicalize/{inp}", f"ICU/createCanonical/{inp}", None))
-        for inp in ("example", "set20", "set137"):
+        for inp in ("example", "set20", "set137", "dominance"):
             pairs.append((f"W/getFallbackForEntity/{inp}/same", f"ICU/getBestMatch/{inp}", 0.3))
             pairs.append((f"W/getLocaleFromNormalizedLocales/{inp}", f"ICU/getBestMatch/{inp}",
                           0.2))
@@ -203,7 +207,9 @@ class Report:
         self.out("## Scaling")
         self.out()
         self.out("Inputs of 1 000 to 100 000 tags the registry does not hold (for the maps: a map "
-                 "answering each of them with itself); merge chains fold 2 to 100 maps of "
+                 "answering each of them with itself; for `one-answer`, a map whose one entry, "
+                 "`DEFAULT`, lists all of them, asked for each: requested tags times list "
+                 "length); merge chains fold 2 to 100 maps of "
                  "20-locale entities. The exponent is the least-squares slope of log(time) over "
                  "log(size).")
         self.out()
@@ -223,6 +229,9 @@ class Report:
             limit = None
             if key.startswith(("W/normalizeLocales", "N/normalizeLocales")):
                 limit = 1.1
+            elif key in ("W/getLocalesFromNormalizedLocales/one-answer",
+                         "N/getLocalesFromNormalizedLocales/one-answer"):
+                limit = 1.15
             elif key.startswith("C/to"):
                 limit = 1.1
             mark = ""
