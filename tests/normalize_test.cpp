@@ -246,6 +246,13 @@ TYPED_TEST(NormalizeTest, SetQuery) {
   ASSERT_FALSE(answers.empty());
   EXPECT_TRUE(answers.begin()->empty());
 
+  // Entries holding equal lists give one answer, and many tags on one entry give it once.
+  const typename F::Map equalLists =
+      F::map({{"DEFAULT", {"en_US", "fr_FR"}}, {"de", {"de_DE"}}, {"fr", {"de_DE"}}});
+  EXPECT_EQ(F::getLocalesFromNormalizedLocales(
+                F::set({"de_AT", "de_CH", "fr_CA", "fr_FR", "ja_JP", "ko_KR", "xx"}), equalLists),
+            F::listSet({{"de_DE"}, {"en_US", "fr_FR"}}));
+
   // Never more answers than tags, and every answer is the chain's answer for some tag.
   const typename F::Set tags = F::set({"de", "de_CH", "en_ZA", "it_IT", "DEFAULT", "xx"});
   const auto fromA = F::getLocalesFromNormalizedLocales(tags, this->a);

@@ -1,5 +1,9 @@
 // Reading normalized maps back and merging them. All three operations answer through one
 // lookup chain: the tag's own key, else its language's key, else DEFAULT.
+#include <algorithm>
+#include <functional>
+#include <vector>
+
 #include "../frame/constants.h"
 #include "quorvelw400.h"
 
@@ -37,9 +41,20 @@ LocaleListSet getLocalesFromNormalizedLocales(const LocaleSet& requested,
                                               const NormalizedLocaleMap& map) {
   LocaleListSet answers;
   if (map.empty()) return answers;
-  for (const LocaleString& tag : requested) {
-    const LocaleList* answer = findAnswer(tag, map);
-    answers.insert(answer ? *answer : LocaleList());
+  // Many tags reach the same entry (DEFAULT, most often), and one entry always gives the same
+  // list: each entry reached is taken once, so the cost follows the distinct answers and not
+  // the tags times the length of their lists. Null stands for the empty answer.
+  std::vector<const LocaleList*> reached;
+  reached.reserve(requested.size());
+  for (const LocaleString& tag : requested) reached.push_back(findAnswer(tag, map));
+  std::sort(reached.begin(), reached.end(), std::less<const LocaleList*>());
+  reached.erase(std::unique(reached.begin(), reached.end()), reached.end());
+  const LocaleList noAnswer;
+  for (const LocaleList* answer : reached) {
+    const LocaleList& list = answer ? *answer : noAnswer;
+    // Two entries may hold equal lists: the list is copied only when it is new.
+    auto at = answers.lower_bound(list);
+    if (at == answers.end() || *at != list) answers.emplace_hint(at, list);
   }
   return answers;
 }
