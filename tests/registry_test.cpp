@@ -309,6 +309,57 @@ TYPED_TEST(RegistryQueryTest, OrdinalsAndPriorityLists) {
   EXPECT_TRUE(F::priorityListCopy(F::text("")).empty());
 }
 
+// Every registered tag and tags one step away from one (another letter case, a unit more or
+// less, another separator): each operation that looks a tag up in the registry on its own
+// answers as the exact queries do.
+TYPED_TEST(RegistryQueryTest, TagsAndNearMissesAnswerAsTheQueries) {
+  using F = TypeParam;
+  std::vector<std::string> tags;
+  for (const auto& entry : expectedOrdinals()) {
+    const std::string& tag = entry.first;
+    std::string otherCase = tag;
+    for (char& c : otherCase) c = static_cast<char>(c ^ 0x20);
+    std::string hyphen = tag;
+    std::replace(hyphen.begin(), hyphen.end(), '_', '-');
+    tags.insert(tags.end(), {tag, otherCase, tag + "A", tag + "a", tag.substr(0, tag.size() - 1),
+                             "x" + tag, hyphen});
+  }
+  for (const std::string& tag : tags) {
+    SCOPED_TRACE(tag);
+    const typename F::String t = F::text(tag);
+    const typename F::String language = F::isKnownLocale(t)
+                                            ? F::lookupLanguageForLocale(t)
+                                            : (F::isKnownLanguage(t) ? t : typename F::String());
+    EXPECT_EQ(F::localeToLanguage(t), language);
+    const bool ranked = F::lookupPriorityOrdinal(t) != nullptr;
+    EXPECT_EQ(F::getFallbackByDominance(F::set({tag, "SOURCE"})),
+              ranked ? t : typename F::String());
+    // A tag without a priority list is chosen within its language only as itself.
+    if (F::priorityListCopy(t).empty()) {
+      EXPECT_EQ(F::getFallbackWithinLanguage(t, F::set({tag, "SOURCE"})), t);
+      EXPECT_EQ(F::getFallbackWithinLanguage(t, F::set({"SOURCE"})), typename F::String());
+    }
+  }
+}
+
+// Dominance over all registered tags, taking the winner away each time, meets them in the
+// order of their ordinals.
+TYPED_TEST(RegistryQueryTest, DominanceMeetsEveryTagInOrdinalOrder) {
+  using F = TypeParam;
+  std::vector<std::pair<int, std::string>> byOrdinal;
+  for (const auto& entry : expectedOrdinals()) byOrdinal.emplace_back(entry.second, entry.first);
+  std::sort(byOrdinal.begin(), byOrdinal.end());
+  std::vector<std::string> tags;
+  for (const auto& entry : byOrdinal) tags.push_back(entry.second);
+  typename F::Set remaining = F::set(tags);
+  for (const std::string& tag : tags) {
+    SCOPED_TRACE(tag);
+    ASSERT_EQ(F::getFallbackByDominance(remaining), F::text(tag));
+    remaining.erase(F::text(tag));
+  }
+  EXPECT_EQ(F::getFallbackByDominance(remaining), typename F::String());
+}
+
 TEST(RegistryQueries, PointerResultsPointIntoTheRegistry) {
   EXPECT_EQ(quorvelw400::lookupPerLangPriorityList(wideText("en_US")), nullptr);
   EXPECT_EQ(quorvelw400::lookupPerLangPriorityList(wideText("")), nullptr);

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 
+#include "../registry/code_index.h"
 #include "ascii_case.h"
 
 namespace quorvelw400 {
@@ -27,32 +28,41 @@ std::size_t findFirst(const LocaleString& text, std::size_t from, bool letter) {
   return from;
 }
 
+// Replaces a lower-cased legacy language code by its current code, in place.
+void replaceLegacyCode(LocaleString& language) {
+  if (language.size() != 2) return;
+  for (const LegacyCode& code : kLegacyCodes) {
+    if (language[0] == code.legacy[0] && language[1] == code.legacy[1]) {
+      language[0] = code.current[0];
+      language[1] = code.current[1];
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 LocaleString mapLegacyLanguageCode(const LocaleString& language) {
-  if (language.size() == 2) {
-    for (const LegacyCode& code : kLegacyCodes) {
-      if (language[0] == code.legacy[0] && language[1] == code.legacy[1]) {
-        return LocaleString(code.current, 2);
-      }
-    }
-  }
-  return language;
+  LocaleString current = language;
+  replaceLegacyCode(current);
+  return current;
 }
 
 LocaleString canonicalizeParts(LocaleString language, LocaleString country) {
   for (LocaleChar& c : language) c = asciiToLower(c);
-  language = mapLegacyLanguageCode(language);
+  replaceLegacyCode(language);
   for (LocaleChar& c : country) c = asciiToUpper(c);
 
+  // The locale is formed in the language's own buffer and cut back to the language if the
+  // registry does not hold it, so a short tag is built without an allocation.
   if (!country.empty()) {
-    LocaleString locale;
-    locale.reserve(language.size() + 1 + country.size());
-    locale.append(language).push_back(u'_');
-    locale.append(country);
-    if (isKnownLocale(locale)) return locale;
+    const std::size_t languageLength = language.size();
+    language.push_back(u'_');
+    language.append(country);
+    if (indexedLanguageOfLocale(language) != nullptr) return language;
+    language.resize(languageLength);
   }
-  if (isKnownLanguage(language)) return language;
+  if (indexedPriorityList(language) != nullptr) return language;
   return LocaleString();
 }
 

@@ -29,10 +29,14 @@ LocaleSet commonTags(const LocaleSet& first, const LocaleSet& second) {
 LocaleString chooseFrom(const LocaleString& requested, const LocaleList& preferences,
                         const LocaleSet& available, const LocaleSet& secondSet) {
   if (requested != detail::wideSource()) {
-    LocaleString chosen = getFallbackByLocale(requested, available);
-    if (!chosen.empty()) return chosen;
+    // No registry key is empty, so the empty tag (no request at all) could only be served as
+    // the empty string, which means nothing found: it goes straight on to the preferences.
+    if (!requested.empty()) {
+      LocaleString chosen = getFallbackByLocale(requested, available);
+      if (!chosen.empty()) return chosen;
+    }
     for (const LocaleString& preference : preferences) {
-      chosen = getFallbackByLocale(preference, available);
+      LocaleString chosen = getFallbackByLocale(preference, available);
       if (!chosen.empty()) return chosen;
     }
   }

@@ -1,4 +1,5 @@
 // The six wide registry queries.
+#include "code_index.h"
 #include "tables.h"
 
 namespace quorvelw400 {
@@ -21,10 +22,10 @@ const LocaleList* lookupPerLangPriorityList(const LocaleString& language) {
 }
 
 LocaleString localeToLanguage(const LocaleString& tag) {
-  // Straight to the tables: no stored language is empty, so a found locale is a non-empty
+  // Straight to the index: no stored language is empty, so a found locale is a non-empty
   // language, and no copy is made just to test it.
-  if (const LocaleString* language = detail::findLanguageOfLocale(tag)) return *language;
-  if (detail::findPriorityList(tag) != nullptr) return tag;
+  if (const LocaleString* language = detail::indexedLanguageOfLocale(tag)) return *language;
+  if (detail::indexedPriorityList(tag) != nullptr) return tag;
   return LocaleString();
 }
 

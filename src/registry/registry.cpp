@@ -2,6 +2,7 @@
 // Norwegian adjustments, and the numbering of every tag.
 #include "ascii.h"
 #include "builtin_table.h"
+#include "code_index.h"
 #include "tables.h"
 
 namespace quorvelw400 {
@@ -75,6 +76,7 @@ void initLocaleRegistry() {
   }
   applyRegistryAdjustments();
   assignPriorityOrdinals();
+  buildCodeIndex();
 }
 
 }  // namespace detail
