@@ -167,6 +167,9 @@ void registerNormalizedMapBenchmarks() {
     addCase("normalizeLocales/" + input, &w::normalizeLocales, &n::normalizeLocales, tags,
             n::LocaleList{*tags.begin()});
     const n::NormalizedLocaleMap map = selfAnsweringMap(tags);
+    // One request on a large map: what a hot path pays in each family.
+    addCase("getLocaleFromNormalizedLocales/" + input, &w::getLocaleFromNormalizedLocales,
+            &n::getLocaleFromNormalizedLocales, lookupRows({"ja_JP"}, map));
     addCase("getLocalesFromNormalizedLocales/" + input, &w::getLocalesFromNormalizedLocales,
             &n::getLocalesFromNormalizedLocales, tags, map);
     addCase("combineNormalizedLocales/" + input, &w::combineNormalizedLocales,
