@@ -1,7 +1,8 @@
 // Reading normalized maps back and merging them. All three operations answer through one
 // lookup chain: the tag's own key, else its language's key, else DEFAULT.
 #include <algorithm>
-#include <functional>
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "../frame/constants.h"
@@ -29,6 +30,45 @@ LocaleList concatenated(const LocaleList* front, const LocaleList* back) {
   return result;
 }
 
+// The entries of a map already answered, told apart by address in one open-addressing table,
+// so that a repeat costs neither a copy nor a comparison of its list.
+class AnsweredEntries {
+ public:
+  // `most` bounds the distinct entries; the table stays at most half full.
+  explicit AnsweredEntries(std::size_t most) {
+    std::size_t capacity = 16;
+    while (capacity < 2 * most) capacity *= 2;
+    slots_.assign(capacity, nullptr);
+  }
+
+  // True the first time an entry is given, false every later time.
+  bool firstTime(const LocaleList* entry) {
+    const std::size_t mask = slots_.size() - 1;
+    const std::uint64_t address = reinterpret_cast<std::uintptr_t>(entry);
+    for (std::size_t i = static_cast<std::size_t>((address * 0x9E3779B97F4A7C15u) >> 32) & mask;;
+         i = (i + 1) & mask) {
+      if (slots_[i] == entry) return false;
+      if (slots_[i] == nullptr) {
+        slots_[i] = entry;
+        return true;
+      }
+    }
+  }
+
+ private:
+  std::vector<const LocaleList*> slots_;
+};
+
+// Adds a list the set may hold already; lists that come in ascending order go in at the end.
+void insertAnswer(LocaleListSet& answers, const LocaleList& list) {
+  if (answers.empty() || *answers.rbegin() < list) {
+    answers.emplace_hint(answers.end(), list);
+    return;
+  }
+  auto at = answers.lower_bound(list);
+  if (*at != list) answers.emplace_hint(at, list);
+}
+
 }  // namespace
 
 LocaleList getLocaleFromNormalizedLocales(const LocaleString& requested,
@@ -42,19 +82,19 @@ LocaleListSet getLocalesFromNormalizedLocales(const LocaleSet& requested,
   LocaleListSet answers;
   if (map.empty()) return answers;
   // Many tags reach the same entry (DEFAULT, most often), and one entry always gives the same
-  // list: each entry reached is taken once, so the cost follows the distinct answers and not
-  // the tags times the length of their lists. Null stands for the empty answer.
-  std::vector<const LocaleList*> reached;
-  reached.reserve(requested.size());
-  for (const LocaleString& tag : requested) reached.push_back(findAnswer(tag, map));
-  std::sort(reached.begin(), reached.end(), std::less<const LocaleList*>());
-  reached.erase(std::unique(reached.begin(), reached.end()), reached.end());
-  const LocaleList noAnswer;
-  for (const LocaleList* answer : reached) {
-    const LocaleList& list = answer ? *answer : noAnswer;
-    // Two entries may hold equal lists: the list is copied only when it is new.
-    auto at = answers.lower_bound(list);
-    if (at == answers.end() || *at != list) answers.emplace_hint(at, list);
+  // list: each entry is taken once, so the cost follows the distinct answers and not the tags
+  // times the length of their lists. Tags are taken in order, so that answers that ascend with
+  // them go in at the end.
+  AnsweredEntries answered(std::min(requested.size(), map.size()));
+  bool emptyAnswered = false;
+  for (const LocaleString& tag : requested) {
+    const LocaleList* answer = findAnswer(tag, map);
+    if (answer == nullptr) {
+      if (!emptyAnswered) answers.emplace_hint(answers.begin());
+      emptyAnswered = true;
+    } else if (answered.firstTime(answer)) {
+      insertAnswer(answers, *answer);
+    }
   }
   return answers;
 }
