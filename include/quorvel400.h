@@ -5,6 +5,10 @@
 // code unit), so every byte of a caller's tag comes back exactly as it went in. Narrow tags
 // compare by unsigned bytes. The threading, error and ownership rules are those of the wide
 // family.
+//
+// Every call converts its whole arguments and result, so its cost grows with the size of a
+// map: one request on a map of 10 000 keys took about 8 600 times as long as in the wide family
+// (docs/benchmarks.md). A hot path over a large map is cheaper in quorvelw400.h.
 #ifndef QUORVEL400_H
 #define QUORVEL400_H
 
@@ -80,7 +84,9 @@ QUORVEL_API LocaleString getFallbackForEntity(const LocaleString& requested,
 QUORVEL_API NormalizedLocaleMap normalizeLocales(const LocaleSet& available,
                                                  const LocaleList& preferences);
 // Returns the list the map holds for the tag, else for its language, else under DEFAULT, else
-// an empty list.
+// an empty list. A tag the registry does not know has the empty language, so in a map with an
+// empty-string key such a tag (without a key of its own) is answered from that key, not from
+// DEFAULT.
 QUORVEL_API LocaleList getLocaleFromNormalizedLocales(const LocaleString& requested,
                                                       const NormalizedLocaleMap& map);
 // Returns the distinct answers of the map for each requested tag; empty for an empty map.

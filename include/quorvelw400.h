@@ -90,7 +90,9 @@ QUORVEL_API LocaleString getFallbackForEntity(const LocaleString& requested,
 QUORVEL_API NormalizedLocaleMap normalizeLocales(const LocaleSet& available,
                                                  const LocaleList& preferences);
 // Returns the list the map holds for the tag, else for its language, else under DEFAULT, else
-// an empty list.
+// an empty list. A tag the registry does not know has the empty language, so in a map with an
+// empty-string key such a tag (without a key of its own) is answered from that key, not from
+// DEFAULT.
 QUORVEL_API LocaleList getLocaleFromNormalizedLocales(const LocaleString& requested,
                                                       const NormalizedLocaleMap& map);
 // Returns the distinct answers of the map for each requested tag; empty for an empty map.
