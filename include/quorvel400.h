@@ -7,7 +7,7 @@
 // family.
 //
 // Every call converts its whole arguments and result, so its cost grows with the size of a
-// map: one request on a map of 10 000 keys took about 8 600 times as long as in the wide family
+// map: one request on a map of 10 000 keys took about 7 700 times as long as in the wide family
 // (docs/benchmarks.md). A hot path over a large map is cheaper in quorvelw400.h.
 #ifndef QUORVEL400_H
 #define QUORVEL400_H
