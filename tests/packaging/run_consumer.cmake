@@ -6,7 +6,9 @@
 #
 # cmake -DMODE=... -DSOURCE_DIR=... -DBINARY_DIR=... -DWORK_DIR=... -DPREFIX=...
 #       -DCXX_COMPILER=... -DGENERATOR=... [-DCONFIG=...] [-DCXX_FLAGS=...] [-DLINKER_FLAGS=...]
-#       [-DPKG_CONFIG=...] [-DREADELF=...] -DVERSION=... -DSOVERSION=... -P run_consumer.cmake
+#       [-DPKG_CONFIG=...] [-DREADELF=...] [-DLIBDIR=...] -DVERSION=... -DSOVERSION=...
+#       -P run_consumer.cmake
+# LIBDIR is the install tree's library directory below PREFIX (lib, lib64, lib/<multiarch>).
 cmake_minimum_required(VERSION 3.25)
 
 foreach(var MODE SOURCE_DIR BINARY_DIR WORK_DIR PREFIX CXX_COMPILER GENERATOR VERSION SOVERSION)
@@ -21,6 +23,9 @@ if(CONFIG)
 else()
   set(install_config)
   set(CONFIG Release)
+endif()
+if(NOT LIBDIR)
+  set(LIBDIR lib)
 endif()
 set(here "${CMAKE_CURRENT_LIST_DIR}")
 
@@ -56,9 +61,10 @@ if(MODE STREQUAL "install")
   run("${CMAKE_COMMAND}" --install "${BINARY_DIR}" --prefix "${PREFIX}" ${install_config})
   foreach(file
       include/quorvelw400.h include/quorvel400.h include/quorvel_export.h
-      lib/libquorvel-4-0.so lib/libquorvel-4-0.so.${SOVERSION} lib/libquorvel-4-0.so.${VERSION}
-      lib/cmake/quorvel/quorvelConfig.cmake lib/cmake/quorvel/quorvelConfigVersion.cmake
-      lib/cmake/quorvel/quorvelTargets.cmake lib/pkgconfig/quorvel-4-0.pc)
+      ${LIBDIR}/libquorvel-4-0.so ${LIBDIR}/libquorvel-4-0.so.${SOVERSION}
+      ${LIBDIR}/libquorvel-4-0.so.${VERSION} ${LIBDIR}/cmake/quorvel/quorvelConfig.cmake
+      ${LIBDIR}/cmake/quorvel/quorvelConfigVersion.cmake
+      ${LIBDIR}/cmake/quorvel/quorvelTargets.cmake ${LIBDIR}/pkgconfig/quorvel-4-0.pc)
     if(NOT EXISTS "${PREFIX}/${file}")
       message(FATAL_ERROR "the install tree lacks ${file}")
     endif()
@@ -70,7 +76,7 @@ if(MODE STREQUAL "install")
     message(FATAL_ERROR "unexpected public headers: ${headers}")
   endif()
   if(READELF)
-    execute_process(COMMAND "${READELF}" -d "${PREFIX}/lib/libquorvel-4-0.so"
+    execute_process(COMMAND "${READELF}" -d "${PREFIX}/${LIBDIR}/libquorvel-4-0.so"
       OUTPUT_VARIABLE dynamic RESULT_VARIABLE status)
     if(NOT status EQUAL 0 OR NOT dynamic MATCHES "SONAME[^\n]*\\[libquorvel-4-0\\.so\\.${SOVERSION}\\]")
       message(FATAL_ERROR "the installed library lacks the SONAME libquorvel-4-0.so.${SOVERSION}")
@@ -79,14 +85,15 @@ if(MODE STREQUAL "install")
 
 elseif(MODE STREQUAL "find_package")
   build_and_run("${here}/find_package" "${WORK_DIR}/find_package"
-    "-DCMAKE_PREFIX_PATH=${PREFIX}" "-DQUORVEL_EXPECTED_PREFIX=${PREFIX}")
+    "-DCMAKE_PREFIX_PATH=${PREFIX}" "-DQUORVEL_EXPECTED_PREFIX=${PREFIX}"
+    "-DQUORVEL_EXPECTED_LIBDIR=${LIBDIR}")
 
 elseif(MODE STREQUAL "pkg_config")
   if(NOT PKG_CONFIG)
     message(FATAL_ERROR "pkg-config was not found; install it to run this check")
   endif()
   # PKG_CONFIG_LIBDIR replaces the default search path, so only the tree under test is seen.
-  set(ENV{PKG_CONFIG_LIBDIR} "${PREFIX}/lib/pkgconfig")
+  set(ENV{PKG_CONFIG_LIBDIR} "${PREFIX}/${LIBDIR}/pkgconfig")
   unset(ENV{PKG_CONFIG_PATH})
   execute_process(COMMAND "${PKG_CONFIG}" --modversion quorvel-4-0
     OUTPUT_VARIABLE modversion OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE status)
@@ -113,7 +120,7 @@ elseif(MODE STREQUAL "pkg_config")
       message(FATAL_ERROR "the consumer does not depend on libquorvel-4-0.so.${SOVERSION}")
     endif()
   endif()
-  set(ENV{LD_LIBRARY_PATH} "${PREFIX}/lib")
+  set(ENV{LD_LIBRARY_PATH} "${PREFIX}/${LIBDIR}")
   run("${build_dir}/consumer")
 
 elseif(MODE STREQUAL "add_subdirectory")
