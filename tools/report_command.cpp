@@ -109,10 +109,8 @@ int runReportCommand(ReportCommand command) {
   if (options.inputs.empty()) options.inputs.push_back("-");
 
   Diagnostics diagnostics;
+  // entityOf refuses an empty --available, so the report always has an entity to ask.
   const Entity entity = entityOf(command.entity, diagnostics);
-  if (entity.available.empty()) {
-    throw InputError("--available is an empty list: the entity needs at least one tag");
-  }
   for (const auto& line : diagnostics.printedLines()) std::cerr << "quorvel: " << line << '\n';
 
   ReportSubject subject;
