@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "registry_walk.h"
+#include "cli/registry_walk.h"
 
 namespace bench {
 

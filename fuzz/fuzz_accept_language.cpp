@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "accept_language.h"
-#include "entity.h"
+#include "cli/entity.h"
 #include "fuzz_support.h"
-#include "negotiation.h"
-#include "tag_input.h"
+#include "input/tag_input.h"
+#include "negotiation/accept_language.h"
+#include "negotiation/negotiation.h"
 #include "tool_fuzz_support.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "cli/run.h"
 #include "fuzz_support.h"
-#include "run.h"
-#include "tag_input.h"
+#include "input/tag_input.h"
 #include "tool_fuzz_support.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "tag_input.h"
+#include "input/tag_input.h"
 #include "tool_fuzz_support.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tag_input.h"
+#include "input/tag_input.h"
 
 namespace fuzz {
 

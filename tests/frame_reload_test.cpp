@@ -13,9 +13,9 @@
 #include <map>
 #include <string>
 
+#include "cli/registry_walk.h"
 #include "quorvel400.h"
 #include "quorvelw400.h"
-#include "registry_walk.h"
 
 #if defined(_WIN32)
 #define WIN32_LEAN_AND_MEAN

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "../src/narrow/convert.h"
+#include "cli/registry_walk.h"
 #include "family_adapters.h"
-#include "registry_walk.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The report's own logic: reading request logs (plain and gzip), counting them by header, and
 // the arithmetic of the report over a table of negotiated outcomes. The report as a whole, on a
 // generated log, is checked by the scripts in report/.
-#include "report.h"
+#include "report/report.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "line_reader.h"
-#include "request_tally.h"
-#include "tag_input.h"
+#include "input/line_reader.h"
+#include "input/tag_input.h"
+#include "report/request_tally.h"
 
 namespace {
 

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "accept_language.h"
-#include "diagnostics.h"
-#include "entity.h"
+#include "cli/diagnostics.h"
+#include "cli/entity.h"
 #include "entity_cases.h"
-#include "negotiation.h"
+#include "input/tag_input.h"
+#include "negotiation/accept_language.h"
+#include "negotiation/negotiation.h"
+#include "negotiation/resolution.h"
 #include "quorvel400.h"
-#include "resolution.h"
-#include "tag_input.h"
 
 namespace {
 

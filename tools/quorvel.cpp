@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "diagnostics.h"
-#include "run.h"
+#include "cli/diagnostics.h"
+#include "cli/run.h"
 
 int main(int argc, char** argv) {
   namespace tool = quorvel_tool;

@@ -1,0 +1,273 @@
+#include "input/line_reader.h"
+
+#include <sys/stat.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+#include "input/tag_input.h"
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace quorvel_tool {
+namespace {
+
+// Decompressed bytes are read in chunks of this size; raw input in chunks a quarter of it.
+constexpr std::size_t kChunkBytes = 1024 * 1024;
+
+bool startsGzip(const char* bytes, std::size_t size) {
+  return size >= 2 && static_cast<unsigned char>(bytes[0]) == 0x1f &&
+         static_cast<unsigned char>(bytes[1]) == 0x8b;
+}
+
+std::uint64_t regularFileSize(std::FILE* file) {
+  struct stat status {};
+  if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode)) return 0;
+  return static_cast<std::uint64_t>(status.st_size);
+}
+
+}  // namespace
+
+struct LineReader::Inflater {
+  z_stream stream{};
+  std::vector<unsigned char> input = std::vector<unsigned char>(kChunkBytes / 4);
+  // A member has ended and nothing of the next one has been decompressed yet: bytes that do
+  // not begin a member there are trailing garbage, ignored as gzip itself does.
+  bool betweenMembers = false;
+  bool ended = false;
+
+  // Decompressed chunks handed from the decompressing thread to the reader; an empty chunk is
+  // the end (or a failure).
+  std::thread thread;
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::deque<std::vector<char>> chunks;
+  std::size_t taken = 0;  // bytes of the first chunk already taken
+  std::exception_ptr failure;
+  bool stop = false;
+
+  Inflater() {
+    // 16 + MAX_WBITS: a gzip wrapper, not a zlib one.
+    if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK) throw std::bad_alloc();
+  }
+  ~Inflater() {
+    stopThread();
+    inflateEnd(&stream);
+  }
+
+  // Ends the decompressing thread once its current chunk is done.
+  void stopThread() {
+    if (!thread.joinable()) return;
+    {
+      const std::lock_guard<std::mutex> lock(mutex);
+      stop = true;
+    }
+    changed.notify_all();
+    thread.join();
+  }
+};
+
+LineReader::LineReader(const std::string& path)
+    : name_(path == "-" ? "standard input" : path), buffer_(kMaxLineBytes + kChunkBytes) {
+  if (path == "-") {
+    file_ = stdin;
+#ifdef _WIN32
+    _setmode(_fileno(stdin), _O_BINARY);
+#endif
+  } else {
+    errno = 0;
+    file_ = std::fopen(path.c_str(), "rb");
+    if (file_ == nullptr) {
+      throw InputError("cannot read " + quoted(path) + ": " +
+                       (errno != 0 ? std::strerror(errno) : "cannot open it"));
+    }
+    ownsFile_ = true;
+  }
+  totalBytes_ = regularFileSize(file_);
+}
+
+LineReader::~LineReader() {
+  // The decompressing thread reads the file and the inflater: it ends before either goes.
+  if (inflater_) inflater_->stopThread();
+  inflater_.reset();
+  if (ownsFile_) std::fclose(file_);
+}
+
+// Reads what the input has, up to `size` bytes, without waiting for more: a program that
+// writes one line to a pipe and waits for the answer gets it.
+std::size_t LineReader::readRaw(char* into, std::size_t size) {
+  for (;;) {
+#ifdef _WIN32
+    const int got = _read(_fileno(file_), into, static_cast<unsigned>(size));
+#else
+    const ssize_t got = ::read(fileno(file_), into, size);
+#endif
+    if (got >= 0) {
+      bytesRead_ += static_cast<std::uint64_t>(got);
+      return static_cast<std::size_t>(got);
+    }
+    if (errno == EINTR) continue;
+    throw InputError("cannot read " + quoted(name_) + ": " + std::strerror(errno));
+  }
+}
+
+bool LineReader::fill() {
+  char* into = buffer_.data() + end_;
+  const std::size_t space = buffer_.size() - end_;
+  if (!started_) {
+    started_ = true;
+    std::size_t got = readRaw(into, space < kChunkBytes / 4 ? space : kChunkBytes / 4);
+    // A pipe may hand over the first byte alone; the magic needs two.
+    while (got == 1 && static_cast<unsigned char>(into[0]) == 0x1f) {
+      const std::size_t more = readRaw(into + 1, kChunkBytes / 4 - 1);
+      if (more == 0) break;
+      got += more;
+    }
+    if (!startsGzip(into, got)) {
+      end_ += got;
+      return got > 0;
+    }
+    inflater_ = std::make_unique<Inflater>();
+    std::memcpy(inflater_->input.data(), into, got);
+    inflater_->stream.next_in = inflater_->input.data();
+    inflater_->stream.avail_in = static_cast<uInt>(got);
+    inflater_->thread = std::thread([this] { decompress(); });
+  }
+  if (!inflater_) {
+    const std::size_t got = readRaw(into, space);
+    end_ += got;
+    return got > 0;
+  }
+  return takeDecompressed(into, space);
+}
+
+// Runs on a thread of its own, so that decompressing the input and counting its lines overlap.
+void LineReader::decompress() {
+  Inflater& inflater = *inflater_;
+  try {
+    for (;;) {
+      std::vector<char> chunk(kChunkBytes);
+      chunk.resize(inflateInto(inflater, chunk.data(), chunk.size()));
+      const bool last = chunk.empty();
+      std::unique_lock<std::mutex> lock(inflater.mutex);
+      inflater.changed.wait(lock, [&] { return inflater.stop || inflater.chunks.size() < 4; });
+      if (inflater.stop) return;
+      inflater.chunks.push_back(std::move(chunk));
+      inflater.changed.notify_all();
+      if (last) return;
+    }
+  } catch (...) {
+    const std::lock_guard<std::mutex> lock(inflater.mutex);
+    inflater.failure = std::current_exception();
+    inflater.chunks.emplace_back();
+    inflater.changed.notify_all();
+  }
+}
+
+bool LineReader::takeDecompressed(char* into, std::size_t space) {
+  Inflater& inflater = *inflater_;
+  std::unique_lock<std::mutex> lock(inflater.mutex);
+  inflater.changed.wait(lock, [&] { return !inflater.chunks.empty(); });
+  std::vector<char>& chunk = inflater.chunks.front();
+  if (chunk.empty()) {
+    if (inflater.failure) std::rethrow_exception(inflater.failure);
+    return false;  // the end, which stays at the front for any later call
+  }
+  const std::size_t taken = std::min(space, chunk.size() - inflater.taken);
+  std::memcpy(into, chunk.data() + inflater.taken, taken);
+  inflater.taken += taken;
+  if (inflater.taken == chunk.size()) {
+    inflater.chunks.pop_front();
+    inflater.taken = 0;
+    inflater.changed.notify_all();
+  }
+  end_ += taken;
+  return true;
+}
+
+std::size_t LineReader::inflateInto(Inflater& inflater, char* into, std::size_t space) {
+  if (inflater.ended) return 0;
+  z_stream& stream = inflater.stream;
+  stream.next_out = reinterpret_cast<unsigned char*>(into);
+  stream.avail_out = static_cast<uInt>(space);
+  while (stream.avail_out == space) {
+    if (stream.avail_in == 0) {
+      const std::size_t got =
+          readRaw(reinterpret_cast<char*>(inflater.input.data()), inflater.input.size());
+      if (got == 0) {
+        if (inflater.betweenMembers) return 0;
+        throw InputError("cannot read " + quoted(name_) + ": the gzip data is cut short");
+      }
+      stream.next_in = inflater.input.data();
+      stream.avail_in = static_cast<uInt>(got);
+    }
+    const int result = inflate(&stream, Z_NO_FLUSH);
+    if (result == Z_STREAM_END) {
+      inflater.betweenMembers = true;
+      inflateReset(&stream);
+    } else if (result == Z_OK || result == Z_BUF_ERROR) {
+      if (stream.avail_out != space) inflater.betweenMembers = false;
+    } else if (inflater.betweenMembers && result == Z_DATA_ERROR) {
+      inflater.ended = true;
+      break;
+    } else {
+      throw InputError("cannot read " + quoted(name_) + ": not valid gzip data (" +
+                       (stream.msg != nullptr ? stream.msg : "error " + std::to_string(result)) +
+                       ")");
+    }
+  }
+  return space - stream.avail_out;
+}
+
+bool LineReader::next(Line& line) {
+  bool skipping = false;  // inside a line longer than kMaxLineBytes
+  for (;;) {
+    const char* base = buffer_.data();
+    const void* found = std::memchr(base + begin_, '\n', end_ - begin_);
+    if (found != nullptr) {
+      const std::size_t newline = static_cast<const char*>(found) - base;
+      std::size_t length = newline - begin_;
+      if (length > 0 && base[begin_ + length - 1] == '\r') --length;
+      line.number = ++number_;
+      line.tooLong = skipping || length > kMaxLineBytes;
+      line.text = line.tooLong ? std::string_view() : std::string_view(base + begin_, length);
+      begin_ = newline + 1;
+      return true;
+    }
+    if (end_ - begin_ > kMaxLineBytes) {
+      skipping = true;
+      begin_ = end_ = 0;
+    }
+    if (begin_ > 0) {
+      std::memmove(buffer_.data(), base + begin_, end_ - begin_);
+      end_ -= begin_;
+      begin_ = 0;
+    }
+    if (atEnd_ || !fill()) {
+      atEnd_ = true;
+      if (begin_ == end_ && !skipping) return false;
+      // The last line has no line end.
+      std::size_t length = end_ - begin_;
+      if (length > 0 && buffer_[begin_ + length - 1] == '\r') --length;
+      line.number = ++number_;
+      line.tooLong = skipping;
+      line.text = skipping ? std::string_view() : std::string_view(buffer_.data() + begin_, length);
+      begin_ = end_;
+      return true;
+    }
+  }
+}
+
+}  // namespace quorvel_tool

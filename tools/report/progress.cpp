@@ -1,0 +1,60 @@
+#include "report/progress.h"
+
+#include <cstdio>
+#include <string>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace quorvel_tool {
+namespace {
+
+std::string mebibytes(std::uint64_t bytes) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f MiB", static_cast<double>(bytes) / (1024.0 * 1024.0));
+  return text;
+}
+
+}  // namespace
+
+bool standardErrorIsTerminal() {
+#ifdef _WIN32
+  return _isatty(_fileno(stderr)) != 0;
+#else
+  return isatty(STDERR_FILENO) != 0;
+#endif
+}
+
+ProgressLine::ProgressLine(bool enabled)
+    : enabled_(enabled), start_(std::chrono::steady_clock::now()), lastDrawn_(start_) {}
+
+ProgressLine::~ProgressLine() { finish(); }
+
+void ProgressLine::redraw(std::uint64_t bytesRead, std::uint64_t totalBytes, std::uint64_t lines) {
+  using std::chrono::duration;
+  const auto now = std::chrono::steady_clock::now();
+  if (now - start_ < std::chrono::seconds(1)) return;
+  if (shown_ && now - lastDrawn_ < std::chrono::milliseconds(250)) return;
+  lastDrawn_ = now;
+  const double seconds = duration<double>(now - start_).count();
+  std::string text = "read " + mebibytes(bytesRead);
+  if (totalBytes > 0) text += " of " + mebibytes(totalBytes);
+  char rate[48];
+  std::snprintf(rate, sizeof rate, ", %.2f M lines/s", static_cast<double>(lines) / seconds / 1e6);
+  // "\r" returns to the start of the line and "\x1b[K" clears what an earlier, longer one left.
+  std::fprintf(stderr, "\rquorvel: %s%s\x1b[K", text.c_str(), rate);
+  std::fflush(stderr);
+  shown_ = true;
+}
+
+void ProgressLine::finish() {
+  if (!shown_) return;
+  std::fputs("\r\x1b[K", stderr);
+  std::fflush(stderr);
+  shown_ = false;
+}
+
+}  // namespace quorvel_tool

@@ -1,0 +1,64 @@
+// `quorvel report`: reads request logs and prints the report in the format asked for.
+#ifndef QUORVEL_TOOLS_REPORT_COMMAND_H
+#define QUORVEL_TOOLS_REPORT_COMMAND_H
+
+#include <cstddef>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "cli/entity.h"
+#include "report/report.h"
+#include "report/report_render.h"
+
+namespace quorvel_tool {
+
+enum class ProgressMode { kAuto, kOn, kOff };
+
+struct ReportOptions {
+  std::vector<std::string> inputs;  // paths, "-" for standard input; none reads standard input
+  std::string format = "text";      // text, json, csv or html
+  std::size_t top = 10;
+  std::string candidates;  // TAGS to try instead of every registry locale not available
+  bool hasCandidates = false;
+  bool strict = false;
+  ProgressMode progress = ProgressMode::kAuto;
+};
+
+// The report's command line: the entity, the options and the two progress flags.
+struct ReportCommand {
+  EntityOptions entity;
+  ReportOptions options;
+  bool progress = false;
+  bool noProgress = false;
+};
+
+// The formats `--format` accepts.
+extern const std::vector<std::string> kReportFormats;
+
+// Returns every registered locale, in key order.
+std::vector<std::string> registryLocales();
+
+// Returns the tags to try: the --candidates list in registry form, or every registry locale;
+// tags the entity already has are left out. Throws InputError for a candidate without registry
+// form.
+std::vector<std::string> reportCandidates(const ReportOptions& options,
+                                          const std::set<std::string>& available);
+
+// Reads the inputs, builds the report and writes it to `out`. Returns the exit status.
+int runReport(const ReportOptions& options, const ReportSubject& subject,
+              const std::set<std::string>& available, const NegotiatorFactory& negotiators,
+              std::ostream& out);
+
+// Returns negotiators for the entity: each negotiates a header as `resolve --accept-language`
+// does, for the entity or for the entity with one tag added.
+NegotiatorFactory negotiatorsFor(const Entity& entity);
+
+// Runs the report the command line asked for, printing it on standard output and the entity's
+// warnings on standard error. Returns the exit status.
+int runReportCommand(ReportCommand command);
+
+}  // namespace quorvel_tool
+
+#endif  // QUORVEL_TOOLS_REPORT_COMMAND_H

@@ -1,0 +1,97 @@
+#include <cstdio>
+
+#include "report/report_render.h"
+
+namespace quorvel_tool {
+namespace {
+
+// A field quoted when it holds a comma, a quote or a line end, as RFC 4180 has it.
+std::string csvField(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string quotedText = "\"";
+  for (const char c : text) {
+    if (c == '"') quotedText += '"';
+    quotedText += c;
+  }
+  return quotedText + "\"";
+}
+
+std::string shareField(double share) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.6f", detail::roundedShare(share));
+  return text;
+}
+
+// Tables follow one another: a row "table,NAME", the column names, the rows, an empty line.
+// Lines end in "\n" alone, as the rest of the tool's output does.
+class CsvWriter {
+ public:
+  explicit CsvWriter(std::ostream& out) : out_(out) {}
+  void table(const std::string& name, const std::vector<std::string>& columns) {
+    if (started_) out_ << '\n';
+    started_ = true;
+    row({"table", name});
+    row(columns);
+  }
+  void row(const std::vector<std::string>& fields) {
+    for (std::size_t i = 0; i < fields.size(); ++i) out_ << (i ? "," : "") << csvField(fields[i]);
+    out_ << '\n';
+  }
+
+ private:
+  std::ostream& out_;
+  bool started_ = false;
+};
+
+}  // namespace
+
+void writeReportCsv(std::ostream& out, const Report& report, const ReportSubject& subject) {
+  const std::uint64_t requests = report.totals.requests;
+  CsvWriter csv(out);
+  csv.table("entity", {"field", "value"});
+  std::string available;
+  for (const auto& tag : subject.available) available += (available.empty() ? "" : " ") + tag;
+  std::string preferences;
+  for (const auto& tag : subject.preferences) preferences += (preferences.empty() ? "" : " ") + tag;
+  csv.row({"available", available});
+  csv.row({"preferences", preferences});
+  csv.row({"source", subject.source ? "true" : "false"});
+
+  csv.table("totals", {"field", "value"});
+  csv.row({"linesRead", std::to_string(report.totals.linesRead)});
+  csv.row({"requests", std::to_string(requests)});
+  csv.row({"distinctHeaders", std::to_string(report.distinctHeaders)});
+  csv.row({"refusedLines", std::to_string(report.totals.refusedLines)});
+  csv.row({"noHeaderLines", std::to_string(report.totals.noHeaderLines)});
+  csv.row({"noHeaderRequests", std::to_string(report.totals.noHeaderRequests)});
+
+  csv.table("refused", {"input", "line", "reason"});
+  for (const auto& line : report.refused) {
+    csv.row({line.input, std::to_string(line.line), line.reason});
+  }
+  csv.table("served", {"tag", "requests", "share"});
+  for (const auto& entry : report.served) {
+    csv.row({entry.name, std::to_string(entry.requests),
+             shareField(shareOf(entry.requests, requests))});
+  }
+  csv.table("byRule", {"rule", "requests", "share"});
+  for (const auto& entry : report.byRule) {
+    csv.row({entry.name, std::to_string(entry.requests),
+             shareField(shareOf(entry.requests, requests))});
+  }
+  csv.table("unmetDemand", {"firstChoice", "requests", "share", "servedInstead"});
+  for (const auto& demand : report.unmet) {
+    std::string instead;
+    for (const auto& entry : demand.servedInstead) {
+      instead += (instead.empty() ? "" : " ") + entry.name + "=" + std::to_string(entry.requests);
+    }
+    csv.row({demand.firstChoice, std::to_string(demand.requests),
+             shareField(shareOf(demand.requests, requests)), instead});
+  }
+  csv.table("translateNext", {"tag", "firstChoice", "language"});
+  for (const auto& gain : report.next) {
+    csv.row({gain.tag, std::to_string(gain.firstChoice), std::to_string(gain.language)});
+  }
+}
+
+}  // namespace quorvel_tool
