@@ -1,15 +1,30 @@
-// The quorvel tool's own logic: the Accept-Language reader, tag-list input and the account of
-// which fallback rule decided an answer. The program as a whole is run by the cases in tool/.
+// The quorvel tool's own logic: the Accept-Language reader, tag-list input, the account of which
+// fallback rule decided an answer, and the request stream's cache and hand-over of its answers.
+// The program as a whole is run by the cases in tool/.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdio>
 #include <fstream>
+#include <mutex>
+#include <sstream>
+#include <streambuf>
 #include <string>
+#include <thread>
 #include <vector>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 #include "cli/diagnostics.h"
 #include "cli/entity.h"
+#include "cli/run.h"
 #include "entity_cases.h"
 #include "input/tag_input.h"
 #include "negotiation/accept_language.h"
@@ -720,6 +735,163 @@ TEST(ResolutionTest, DecidesEveryEntityCaseAsTheLibraryDoes) {
           << tool::ruleName(decision.rule);
     }
   }
+}
+
+// ---- the request stream ----------------------------------------------------------------------
+
+// An output stream that records what reached it by each flush, for a reader on another thread.
+class RecordingBuffer : public std::streambuf {
+ public:
+  std::string flushed() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return flushed_;
+  }
+  int flushes() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return flushes_;
+  }
+  // Waits up to ten seconds for `text` to have been flushed; returns whether it was.
+  bool awaitFlushed(const std::string& text) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return flushedChanged_.wait_for(lock, std::chrono::seconds(10),
+                                    [&] { return flushed_.find(text) != std::string::npos; });
+  }
+
+ protected:
+  int_type overflow(int_type c) override {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (c != traits_type::eof()) pending_ += traits_type::to_char_type(c);
+    return traits_type::not_eof(c);
+  }
+  std::streamsize xsputn(const char* text, std::streamsize count) override {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    pending_.append(text, static_cast<std::size_t>(count));
+    return count;
+  }
+  int sync() override {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    flushed_ += pending_;
+    pending_.clear();
+    ++flushes_;
+    flushedChanged_.notify_all();
+    return 0;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable flushedChanged_;
+  std::string pending_;
+  std::string flushed_;
+  int flushes_ = 0;
+};
+
+class StreamTest : public ::testing::Test {
+ protected:
+  std::string fileWith(const std::string& name, const std::string& content) {
+    const std::string path = ::testing::TempDir() + "quorvel_stream_test_" + name;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << content;
+    out.close();
+    EXPECT_TRUE(out) << "cannot write " << path;
+    return path;
+  }
+  // Inputs that open the file at `path` for any name.
+  static tool::InputSource opening(const std::string& path) {
+    tool::InputSource source;
+    source.open = [path](const std::string&) { return std::fopen(path.c_str(), "rb"); };
+    return source;
+  }
+};
+
+TEST_F(StreamTest, EscapesTheInputsNameInItsMessages) {
+  const std::string name = "x\x1b[2Jy.log";
+  const std::string shown = "x\\x1b[2Jy.log";
+  const struct {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string content;
+    std::string message;
+  } rows[] = {
+      {"stream warning",
+       {"resolve", "--available", "en_US", "--requests-from", name},
+       "xx\n",
+       "quorvel: " + shown + " line 1: the request \"xx\" has no registry form"},
+      {"report refusal",
+       {"report", "--available", "en_US", "--strict", name},
+       "en;q=2\n",
+       "quorvel: \"" + shown + "\" line 1: malformed Accept-Language header"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::ostringstream out;
+    std::ostringstream err;
+    const tool::Streams streams{out, err, opening(fileWith("named", row.content)), false};
+    tool::runTool(row.arguments, streams);
+    EXPECT_EQ(err.str().compare(0, row.message.size(), row.message), 0) << err.str();
+    EXPECT_EQ(err.str().find('\x1b'), std::string::npos);
+  }
+}
+
+TEST_F(StreamTest, WritesInBlocksWhenTheInputNeverWaits) {
+  std::string requests;
+  std::string answers;
+  for (int i = 0; i < 1000; ++i) {
+    requests += i % 2 ? "en\n" : "de-AT\n";
+    answers += i % 2 ? "en_US\n" : "de_DE\n";
+  }
+  RecordingBuffer recording;
+  std::ostream out(&recording);
+  std::ostringstream err;
+  const tool::Streams streams{out, err, opening(fileWith("requests", requests)), false};
+  EXPECT_EQ(
+      tool::runTool({"resolve", "--available", "de_DE,en_US", "--requests-from", "log"}, streams),
+      0);
+  EXPECT_EQ(recording.flushed(), answers);
+  // The end of the stream, and the end of the run.
+  EXPECT_LE(recording.flushes(), 2);
+  EXPECT_EQ(err.str(), "");
+}
+
+// A program that writes a line to the tool's pipe and waits for the answer gets it: the answers
+// are handed over whenever the next read would wait.
+TEST_F(StreamTest, HandsEachAnswerOverBeforeWaitingForTheNextLine) {
+  int ends[2];
+#ifdef _WIN32
+  ASSERT_EQ(_pipe(ends, 4096, _O_BINARY), 0);
+  std::FILE* readEnd = _fdopen(ends[0], "rb");
+  const auto writeText = [&](const std::string& text) {
+    return _write(ends[1], text.data(), static_cast<unsigned>(text.size()));
+  };
+  const auto closeWriteEnd = [&] { _close(ends[1]); };
+#else
+  ASSERT_EQ(pipe(ends), 0);
+  std::FILE* readEnd = fdopen(ends[0], "rb");
+  const auto writeText = [&](const std::string& text) {
+    return write(ends[1], text.data(), text.size());
+  };
+  const auto closeWriteEnd = [&] { close(ends[1]); };
+#endif
+  ASSERT_NE(readEnd, nullptr);
+  RecordingBuffer recording;
+  std::ostream out(&recording);
+  std::ostringstream err;
+  tool::InputSource input;
+  input.standardInput = readEnd;
+  const tool::Streams streams{out, err, input, false};
+  bool firstAnsweredAlone = false;
+  std::thread writer([&] {
+    writeText("EN-nz\n");
+    firstAnsweredAlone = recording.awaitFlushed("en_US\n");
+    writeText("de-AT\n");
+    closeWriteEnd();
+  });
+  const int status =
+      tool::runTool({"resolve", "--available", "de_DE,en_US", "--requests-from", "-"}, streams);
+  writer.join();
+  std::fclose(readEnd);
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(firstAnsweredAlone);
+  EXPECT_EQ(recording.flushed(), "en_US\nde_DE\n");
 }
 
 }  // namespace

@@ -4,12 +4,30 @@
 // form, an entity that serves nothing), 2 on a usage error or bad input, 3 when the tool could
 // not finish (its output could not be written, or an internal check failed).
 #include <csignal>
+#include <cstdio>
 #include <iostream>
 #include <string>
 #include <vector>
 
-#include "cli/diagnostics.h"
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 #include "cli/run.h"
+
+namespace {
+
+bool standardErrorIsTerminal() {
+#ifdef _WIN32
+  return _isatty(_fileno(stderr)) != 0;
+#else
+  return isatty(STDERR_FILENO) != 0;
+#endif
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   namespace tool = quorvel_tool;
@@ -19,11 +37,6 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_DFL);
 #endif
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-  const int status = tool::runTool(arguments, std::cout, std::cerr);
-  std::cout.flush();
-  if (!std::cout) {
-    std::cerr << "quorvel: cannot write the output\n";
-    return tool::kCouldNotFinish;
-  }
-  return status;
+  const tool::Streams streams{std::cout, std::cerr, tool::InputSource{}, standardErrorIsTerminal()};
+  return tool::runTool(arguments, streams);
 }

@@ -3,17 +3,11 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 
+#include "cli/command_options.h"
 #include "input/tag_input.h"
-#include "report/report_cli.h"
 
 namespace quorvel_tool {
 namespace {
-
-const char* const kTagsHelp =
-    "TAGS is a list of tags separated by commas or blanks (\"de_DE,en_GB\"), or @FILE to read "
-    "them from FILE, one tag a line. Available tags are taken as written; requests and "
-    "preferences are canonicalized (\"EN-nz\" is en_NZ), and SOURCE stands for the entity's "
-    "source content.";
 
 const char* const kExitHelp =
     "Exit status: 0 on an answer, 1 when there is none (for any of the tags), 2 on a usage "
@@ -21,67 +15,34 @@ const char* const kExitHelp =
     "malformed header, text that is not UTF-8), 3 when the output could not be written or an "
     "internal check failed.";
 
-const char* const kTagsExitHelp =
-    "Exit status: 0 when every tag has a registry form, 1 when one has none, 2 on a usage error "
-    "or bad input (an unknown option, no TAG, an argument that is not UTF-8), 3 when the output "
-    "could not be written.";
-
-const char* const kResolveExitHelp =
-    "Exit status: 0 when every request is served, 1 when one is not (no available tag serves "
-    "it, or --strict and the header refuses every available tag), 2 on a usage error or bad "
-    "input (an unknown option, a missing value, REQUEST with --accept-language, an unreadable or "
-    "binary @FILE, an empty --available, a malformed header, text that is not UTF-8), 3 when the "
-    "output could not be written or an internal check failed.";
-
-const char* const kMapExitHelp =
-    "Exit status: 0 when the entity has a default, 1 when its map is empty (nothing answers), "
-    "2 on a usage error or bad input (an unknown option, a missing value, an unreadable or "
-    "binary @FILE, an empty --available, text that is not UTF-8), 3 when the output could not "
-    "be written.";
-
-const char* const kRegistryExitHelp =
-    "Exit status: 0 on the listing, 2 on a usage error (an unknown option or an argument), 3 "
-    "when the output could not be written.";
-
-// The commands in the order help lists them.
-const char* const kCommands[] = {"canonicalize", "info",     "resolve", "normalize",
-                                 "lookup",       "registry", "report"};
-
-bool isCommand(const std::string& word) {
-  for (const char* command : kCommands) {
-    if (word == command) return true;
-  }
-  return false;
-}
-
-const char* const kCommandList =
-    "canonicalize, info, resolve, normalize, lookup, registry, report and help";
 const char* const kSeeHelp = " (see quorvel --help)";
 
 bool isOptionLike(const std::string& argument) { return argument.size() > 1 && argument[0] == '-'; }
 
+[[noreturn]] void throwCommandRequired() {
+  throw InputError("a command is required: " + commandList("or", false) + kSeeHelp);
+}
+
+[[noreturn]] void throwUnknownCommand(const std::string& prefix, const std::string& word) {
+  throw InputError(prefix + "unknown command " + quoted(word) + "; the commands are " +
+                   commandList("and", true) + kSeeHelp);
+}
+
 // Returns the arguments to give the parser, after the checks it does not make or words
 // differently: an unknown command or option is named as such, a value option followed by another
 // option has no value, an option is given at most once, and a command without positional
-// arguments takes none. "help [COMMAND]" becomes "[COMMAND] --help"; the options are put before
-// the positional arguments.
+// arguments takes none. "help [COMMAND]" becomes "[COMMAND] --help"; an empty value after "="
+// ("--format=") becomes an argument of its own, so that the parser does not take the next
+// argument for it; the options are put before the positional arguments.
 std::vector<std::string> checkedArguments(CLI::App& app,
                                           const std::vector<std::string>& arguments) {
-  if (arguments.empty()) {
-    throw InputError(
-        "a command is required: canonicalize, info, resolve, normalize, lookup, registry or "
-        "report" +
-        std::string(kSeeHelp));
-  }
+  if (arguments.empty()) throwCommandRequired();
   const std::string& first = arguments[0];
   if (first == "help") {
     if (arguments.size() == 1) return {"--help"};
     if (arguments.size() > 2)
       throw InputError("help takes at most one command" + std::string(kSeeHelp));
-    if (!isCommand(arguments[1])) {
-      throw InputError("help: unknown command " + quoted(arguments[1]) + "; the commands are " +
-                       kCommandList + kSeeHelp);
-    }
+    if (findCommand(arguments[1]) == nullptr) throwUnknownCommand("help: ", arguments[1]);
     return {arguments[1], "--help"};
   }
   if (isOptionLike(first)) {
@@ -89,10 +50,7 @@ std::vector<std::string> checkedArguments(CLI::App& app,
     throw InputError(quoted(first) + " is not an option of quorvel itself; the command comes " +
                      "first and its options after it" + kSeeHelp);
   }
-  if (!isCommand(first)) {
-    throw InputError("unknown command " + quoted(first) + "; the commands are " + kCommandList +
-                     kSeeHelp);
-  }
+  if (findCommand(first) == nullptr) throwUnknownCommand("", first);
   CLI::App* command = app.get_subcommand(first);
   bool hasPositionals = false;
   for (const CLI::Option* option : command->get_options()) {
@@ -125,8 +83,8 @@ std::vector<std::string> checkedArguments(CLI::App& app,
       }
       throw InputError("unknown option " + quoted(name) + " for " + first + kSeeHelp);
     }
-    options.push_back(argument);
     if (option == command->get_help_ptr()) {
+      options.push_back(argument);
       if (inlineValue) throw InputError(name + " takes no value" + kSeeHelp);
       continue;
     }
@@ -137,9 +95,21 @@ std::vector<std::string> checkedArguments(CLI::App& app,
     given.push_back(option);
     if (option->get_expected_max() == 0) {
       if (inlineValue) throw InputError(option->get_name() + " takes no value" + kSeeHelp);
+      options.push_back(argument);
       continue;
     }
-    if (inlineValue) continue;
+    if (inlineValue) {
+      if (equals + 1 < argument.size()) {
+        options.push_back(argument);
+      } else {
+        // The parser reads "--format=" as "--format" and would take the next argument as its
+        // value, so a script's "--format=$FORMAT" with nothing in FORMAT would swallow it.
+        options.push_back(name);
+        options.emplace_back();
+      }
+      continue;
+    }
+    options.push_back(argument);
     const bool nextIsOption = i + 1 < arguments.size() && isOptionLike(arguments[i + 1]) &&
                               command->get_option_no_throw(arguments[i + 1].substr(
                                   0, arguments[i + 1].find('='))) != nullptr;
@@ -166,68 +136,10 @@ std::vector<std::string> checkedArguments(CLI::App& app,
   return options;
 }
 
-const char* const kAcceptLanguageHelp =
-    "Accept-Language: ranges (en-GB, zh-Hant-TW, *) with optional ;q= weights from 0 to 1 with "
-    "up to three decimals, separated by commas. A range of weight 0 refuses the available tags "
-    "it matches (en refuses en_US and en_GB; *;q=0 every tag no other range matches). The others "
-    "are taken by descending q (ties in header order): the first is the request, the rest are "
-    "preferences; * stands for the tags no other range matches. Scripts are read as scripts "
-    "(zh-Hant-TW is zh_TW, zh-Hant alone zh_TW), extensions (-u-..., -x-...) are ignored. When "
-    "every available tag is refused the header is ignored, or with --strict nothing is "
-    "answered. A malformed header is a usage error.";
-
-void addJsonFlag(CLI::App& command, bool& json) {
-  command.add_flag("--json", json, "Print one JSON document");
-}
-
-void addEntityOptions(CLI::App& command, EntityOptions& options, bool& json, const char* exitHelp) {
-  command.add_option("--available", options.available, "The tags the entity is available in")
-      ->type_name("TAGS")
-      ->required();
-  command.add_option("--prefer", options.prefer, "The entity's preferred fallback tags, in order")
-      ->type_name("TAGS");
-  command.add_flag("--source", options.source, "The entity has source content (adds SOURCE)");
-  addJsonFlag(command, json);
-  command.footer(std::string(kTagsHelp) + "\n\n" + exitHelp);
-}
-
-CLI::App* addTagsCommand(CLI::App& app, const char* name, const char* description,
-                         Invocation& invocation) {
-  auto* command = app.add_subcommand(name, description);
-  command->add_option("TAG", invocation.tags, "Loosely written tags")->required();
-  addJsonFlag(*command, invocation.json);
-  command->footer(kTagsExitHelp);
-  return command;
-}
-
-// Returns the arguments after the program name, last first as CLI11 wants them. CLI11 reads
-// "--prefer=" like "--prefer" and would take the next argument as its value, so a script's
-// "--prefer=$TAGS" with nothing in TAGS would swallow the option after it; such an argument
-// becomes the option and an empty value.
-std::vector<std::string> reversedArguments(const std::vector<std::string>& given) {
-  static const char* const kValueOptions[] = {
-      "--available=", "--prefer=", "--accept-language=", "--candidates="};
-  std::vector<std::string> arguments;
-  bool optionsEnded = false;
-  for (const std::string& argument : given) {
-    if (argument == "--") optionsEnded = true;
-    bool split = false;
-    for (const char* option : kValueOptions) split = split || (!optionsEnded && argument == option);
-    if (split) {
-      arguments.push_back(argument.substr(0, argument.size() - 1));
-      arguments.emplace_back();
-    } else {
-      arguments.push_back(argument);
-    }
-  }
-  std::reverse(arguments.begin(), arguments.end());
-  return arguments;
-}
-
 }  // namespace
 
-std::optional<int> parseCommandLine(const std::vector<std::string>& arguments,
-                                    Invocation& invocation, std::ostream& out) {
+ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments,
+                                   Invocation& invocation, std::ostream& out) {
   CLI::App app{
       "quorvel: the locale registry, canonicalization and fallback decisions of the "
       "quorvel-4-0 library, on its built-in registry."};
@@ -237,90 +149,23 @@ std::optional<int> parseCommandLine(const std::vector<std::string>& arguments,
   app.require_subcommand(0, 1);
   app.footer("quorvel help COMMAND, or quorvel COMMAND --help, describes a command.\n\n" +
              std::string(kTagsHelp) + "\n\n" + kExitHelp);
+  for (const CommandRow& row : commandTable()) {
+    row.addOptions(*app.add_subcommand(row.name, row.summary), invocation);
+  }
 
-  auto* canonicalize =
-      addTagsCommand(app, "canonicalize", "Print each tag's registry form, one a line", invocation);
-  auto* info = addTagsCommand(
-      app, "info",
-      "For each tag: its registry form, whether that is a registered locale and/or language, "
-      "its language, its priority ordinal and its language's priority list",
-      invocation);
-
-  ResolveOptions& resolveOptions = invocation.resolve;
-  auto* resolve = app.add_subcommand(
-      "resolve",
-      "Print the tag an entity is served in for each request: the request, its language, the "
-      "first preference that resolves, SOURCE, or the dominant available tag");
-  addEntityOptions(*resolve, resolveOptions.entity, invocation.json, kResolveExitHelp);
-  auto* acceptLanguage = resolve->add_option(
-      "--accept-language", resolveOptions.acceptLanguage,
-      "An HTTP Accept-Language header value; its best range is the request and the others are "
-      "preferences before --prefer");
-  acceptLanguage->type_name("HEADER");
-  resolve->add_flag("--explain", resolveOptions.explain, "Say which rule decided each answer");
-  resolve
-      ->add_flag("--strict", resolveOptions.strict,
-                 "When the header refuses every available tag, answer nothing (exit status 1) "
-                 "instead of the entity's default")
-      ->needs(acceptLanguage);
-  resolve
-      ->add_option("--requests-from", resolveOptions.requestsFrom,
-                   "Answer the requests of FILE (- for standard input), one a line, each on a line "
-                   "of its own as it is read")
-      ->type_name("FILE");
-  resolve->add_flag("--accept-language-lines", resolveOptions.acceptLanguageLines,
-                    "The lines of --requests-from are Accept-Language header values");
-  resolve->add_option("REQUEST", resolveOptions.requests,
-                      "Requested tags, each answered on its own line; with none, the entity's "
-                      "default is printed");
-  resolve->footer(std::string(kTagsHelp) + "\n\n" + kAcceptLanguageHelp + "\n\n" +
-                  kResolveExitHelp);
-
-  auto* normalize = app.add_subcommand(
-      "normalize", "Print the entity's normalized locale map, one KEY -> LIST entry a line");
-  addEntityOptions(*normalize, invocation.normalize, invocation.json, kMapExitHelp);
-
-  auto* lookup = app.add_subcommand(
-      "lookup", "Print each tag's answer read back from the entity's normalized locale map");
-  addEntityOptions(*lookup, invocation.lookup.entity, invocation.json, kMapExitHelp);
-  lookup->add_option("TAG", invocation.lookup.tags, "Requested tags")->required();
-
-  auto* registry = app.add_subcommand(
-      "registry", "Print every language with its priority ordinal and priority list, in key order");
-  addJsonFlag(*registry, invocation.json);
-  registry->footer(kRegistryExitHelp);
-
-  auto* report = addReportCommand(app, invocation.report, kTagsHelp);
-
+  std::vector<std::string> parsed = checkedArguments(app, arguments);
+  // CLI11 takes the arguments last first.
+  std::reverse(parsed.begin(), parsed.end());
   try {
-    app.parse(reversedArguments(checkedArguments(app, arguments)));
+    app.parse(parsed);
   } catch (const CLI::ParseError& error) {
-    if (error.get_exit_code() == 0) return app.exit(error, out, out);  // --help, --version
+    if (error.get_exit_code() == 0) return {nullptr, app.exit(error, out, out)};  // --help
     throw InputError(escaped(error.what()) + kSeeHelp);
   }
-  resolveOptions.hasAcceptLanguage = resolve->count("--accept-language") > 0;
-  resolveOptions.hasRequestsFrom = resolve->count("--requests-from") > 0;
-  if (resolveOptions.acceptLanguageLines && !resolveOptions.hasRequestsFrom) {
-    throw InputError("--accept-language-lines needs --requests-from (see quorvel resolve --help)");
+  for (const CommandRow& row : commandTable()) {
+    if (app.get_subcommand(row.name)->parsed()) return {&row, 0};
   }
-  invocation.report.options.hasCandidates = report->count("--candidates") > 0;
-
-  const std::pair<CLI::App*, Command> commands[] = {{canonicalize, Command::kCanonicalize},
-                                                    {info, Command::kInfo},
-                                                    {resolve, Command::kResolve},
-                                                    {normalize, Command::kNormalize},
-                                                    {lookup, Command::kLookup},
-                                                    {registry, Command::kRegistry},
-                                                    {report, Command::kReport}};
-  for (const auto& entry : commands) {
-    if (entry.first->parsed()) {
-      invocation.command = entry.second;
-      return std::nullopt;
-    }
-  }
-  throw InputError(
-      "a command is required: canonicalize, info, resolve, normalize, lookup, registry or report" +
-      std::string(kSeeHelp));
+  throwCommandRequired();
 }
 
 }  // namespace quorvel_tool

@@ -5,13 +5,15 @@
 
 namespace quorvel_tool {
 
-std::set<std::string> registeredLanguages() {
+const std::set<std::string>& registeredLanguages() {
   namespace q = quorvel400;
-  return walkRegistry<std::string>(
-             [](const std::string& tag) { return q::isKnownLanguage(tag); },
-             [](const std::string& tag) { return q::lookupPerLangPriorityList(tag); },
-             [](const std::string& tag) { return q::lookupLanguageForLocale(tag); })
-      .languages;
+  static const std::set<std::string> kLanguages =
+      walkRegistry<std::string>(
+          [](const std::string& tag) { return q::isKnownLanguage(tag); },
+          [](const std::string& tag) { return q::lookupPerLangPriorityList(tag); },
+          [](const std::string& tag) { return q::lookupLanguageForLocale(tag); })
+          .languages;
+  return kLanguages;
 }
 
 }  // namespace quorvel_tool

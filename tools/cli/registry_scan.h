@@ -7,8 +7,10 @@
 
 namespace quorvel_tool {
 
-// Returns every tag that isKnownLanguage accepts, in the registry's key order.
-std::set<std::string> registeredLanguages();
+// Returns every tag that isKnownLanguage accepts, in the registry's key order. The walk asks the
+// library half a million questions; the registry never changes once loaded, so it is walked once
+// a process, however many runs of the tool (a test's, a fuzz target's) ask.
+const std::set<std::string>& registeredLanguages();
 
 }  // namespace quorvel_tool
 

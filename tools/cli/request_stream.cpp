@@ -1,14 +1,6 @@
 #include "cli/request_stream.h"
 
-#include <sys/stat.h>
-
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
-
-#include <cstdio>
+#include <algorithm>
 #include <string>
 
 #include "cli/render.h"
@@ -29,18 +21,6 @@ namespace q = quorvel400;
 constexpr std::size_t kCachedAnswers = 1 << 16;
 constexpr std::size_t kOutputBuffer = 1 << 16;
 
-// Whether someone may be waiting for each answer: another program at the end of a pipe, or a
-// person at a terminal.
-bool answersAreAwaited() {
-  struct stat status {};
-  if (fstat(fileno(stdout), &status) != 0) return false;
-#ifdef _WIN32
-  return (status.st_mode & _S_IFIFO) != 0 || _isatty(_fileno(stdout)) != 0;
-#else
-  return S_ISFIFO(status.st_mode) || isatty(fileno(stdout)) != 0;
-#endif
-}
-
 // One line's answer: the line to print, and what to say on standard error each time.
 struct Answer {
   std::string line;
@@ -49,24 +29,31 @@ struct Answer {
   bool warned = false;  // the warning has been printed once
 };
 
+// The answers on their way to the output: gathered into blocks, written when a block is full,
+// and handed over (flushed) when asked to, before the input is waited for.
 class Output {
  public:
-  explicit Output(bool flushEachLine) : flushEachLine_(flushEachLine) {
-    buffer_.reserve(kOutputBuffer * 2);
-  }
-  ~Output() { flush(); }
+  explicit Output(std::ostream& out) : out_(out) { buffer_.reserve(kOutputBuffer * 2); }
   void write(const std::string& line) {
     buffer_ += line;
-    if (flushEachLine_ || buffer_.size() >= kOutputBuffer) flush();
+    if (buffer_.size() >= kOutputBuffer) writeBuffer();
   }
   void flush() {
-    if (!buffer_.empty()) std::fwrite(buffer_.data(), 1, buffer_.size(), stdout);
-    buffer_.clear();
-    if (flushEachLine_) std::fflush(stdout);
+    writeBuffer();
+    out_.flush();
+    if (!out_) throw OutputFailed();
   }
 
  private:
-  bool flushEachLine_;
+  void writeBuffer() {
+    if (buffer_.empty()) return;
+    out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+    buffer_.clear();
+    // A reader that has gone away ends the stream now, not at the end of its input.
+    if (!out_) throw OutputFailed();
+  }
+
+  std::ostream& out_;
   std::string buffer_;
 };
 
@@ -138,18 +125,19 @@ class Answerer {
 
 }  // namespace
 
-int streamRequests(const ResolveOptions& options, bool json) {
+int streamRequests(const ResolveOptions& options, bool json, const Streams& streams) {
   if (!options.requests.empty() || options.hasAcceptLanguage) {
     throw InputError("give the requests either with --requests-from or on the command line");
   }
   Diagnostics diagnostics;
   const Entity entity = entityOf(options.entity, diagnostics);
-  for (const auto& line : diagnostics.printedLines())
-    std::fprintf(stderr, "quorvel: %s\n", line.c_str());
+  // An input that cannot be opened is a usage error, reported alone.
+  LineReader reader(options.requestsFrom, streams.input);
+  printLines(streams.err, diagnostics);
 
   const Answerer answerer(options, json, entity);
-  LineReader reader(options.requestsFrom);
-  Output output(answersAreAwaited());
+  Output output(streams.out);
+  reader.onWait([&output] { output.flush(); });
   StringIndex<Answer> answers;
   int status = kAnswered;
   std::uint64_t repeated = 0;  // lines whose warning was printed for an earlier line
@@ -175,8 +163,8 @@ int streamRequests(const ResolveOptions& options, bool json) {
         ++repeated;
       } else {
         answer->warned = true;
-        std::fprintf(stderr, "quorvel: %s line %llu: %s\n", reader.name().c_str(),
-                     static_cast<unsigned long long>(line.number), answer->warning.c_str());
+        printLine(streams.err,
+                  reader.name() + " line " + std::to_string(line.number) + ": " + answer->warning);
       }
     }
     output.write(answer->line);
@@ -184,9 +172,9 @@ int streamRequests(const ResolveOptions& options, bool json) {
   }
   output.flush();
   if (repeated > 0) {
-    std::fprintf(stderr, "quorvel: %llu more %s one of the warnings above\n",
-                 static_cast<unsigned long long>(repeated),
-                 repeated == 1 ? "line repeats" : "lines repeat");
+    printLine(streams.err, std::to_string(repeated) + " more " +
+                               (repeated == 1 ? "line repeats" : "lines repeat") +
+                               " one of the warnings above");
   }
   return status;
 }

@@ -4,61 +4,24 @@
 #include <new>
 
 #include "cli/command_line.h"
-#include "cli/commands.h"
 #include "cli/diagnostics.h"
 #include "cli/render.h"
-#include "cli/request_stream.h"
 #include "input/tag_input.h"
-#include "report/report_command.h"
 
 namespace quorvel_tool {
 namespace {
 
-void printLine(const std::string& message, std::ostream& err) {
-  err << "quorvel: " << escaped(message) << '\n';
-}
-
-// Prints the result, then its lines for standard error, and returns its exit status.
-template <typename Result>
-int finish(const Result& result, bool json, std::ostream& out, std::ostream& err) {
-  if (json) {
-    renderJson(result, out);
-  } else {
-    renderText(result, out);
-  }
-  for (const auto& line : result.diagnostics.printedLines()) printLine(line, err);
-  return result.status;
-}
-
-int run(const std::vector<std::string>& arguments, bool json, std::ostream& out,
-        std::ostream& err) {
+int run(const std::vector<std::string>& arguments, const Streams& streams) {
   checkArguments(arguments);
   Invocation invocation;
-  if (const auto answered = parseCommandLine(arguments, invocation, out)) return *answered;
-  switch (invocation.command) {
-    case Command::kCanonicalize:
-      return finish(canonicalizeTags(invocation.tags), json, out, err);
-    case Command::kInfo:
-      return finish(describeTags(invocation.tags), json, out, err);
-    case Command::kResolve:
-      // The stream answers as it reads, on the process's own output.
-      if (invocation.resolve.hasRequestsFrom) return streamRequests(invocation.resolve, json);
-      return finish(resolveRequests(invocation.resolve), json, out, err);
-    case Command::kNormalize:
-      return finish(normalizeEntity(invocation.normalize), json, out, err);
-    case Command::kLookup:
-      return finish(lookupTags(invocation.lookup), json, out, err);
-    case Command::kReport:
-      return runReportCommand(std::move(invocation.report));
-    case Command::kRegistry:
-      break;
-  }
-  return finish(listRegistry(), json, out, err);
+  const ParsedCommandLine parsed = parseCommandLine(arguments, invocation, streams.out);
+  if (parsed.command == nullptr) return parsed.status;
+  return parsed.command->run(invocation, streams);
 }
 
-int fail(int status, const std::string& message, bool json, std::ostream& out, std::ostream& err) {
-  printLine(message, err);
-  if (json) renderJsonError(escaped(message), status, out);
+int fail(int status, const std::string& message, bool json, const Streams& streams) {
+  printLine(streams.err, message);
+  if (json) renderJsonError(escaped(message), status, streams.out);
   return status;
 }
 
@@ -72,17 +35,26 @@ bool wantsJson(const std::vector<std::string>& arguments) {
   return false;
 }
 
-int runTool(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+int runTool(const std::vector<std::string>& arguments, const Streams& streams) {
   const bool json = wantsJson(arguments);
+  int status = kAnswered;
   try {
-    return run(arguments, json, out, err);
+    status = run(arguments, streams);
   } catch (const InputError& error) {
-    return fail(kUsageError, error.what(), json, out, err);
+    status = fail(kUsageError, error.what(), json, streams);
+  } catch (const OutputFailed&) {
+    // Said once, below.
   } catch (const std::bad_alloc&) {
-    return fail(kCouldNotFinish, "out of memory", json, out, err);
+    status = fail(kCouldNotFinish, "out of memory", json, streams);
   } catch (const std::exception& error) {
-    return fail(kCouldNotFinish, error.what(), json, out, err);
+    status = fail(kCouldNotFinish, error.what(), json, streams);
   }
+  streams.out.flush();
+  if (!streams.out) {
+    printLine(streams.err, OutputFailed().what());
+    return kCouldNotFinish;
+  }
+  return status;
 }
 
 }  // namespace quorvel_tool

@@ -17,7 +17,12 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
 #else
+#include <poll.h>
 #include <unistd.h>
 #endif
 
@@ -36,6 +41,33 @@ std::uint64_t regularFileSize(std::FILE* file) {
   struct stat status {};
   if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode)) return 0;
   return static_cast<std::uint64_t>(status.st_size);
+}
+
+// Whether a read of the descriptor would wait now for bytes that have not come yet.
+bool readWouldWait(int descriptor) {
+#ifdef _WIN32
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
+  switch (GetFileType(handle)) {
+    case FILE_TYPE_DISK:
+      return false;
+    case FILE_TYPE_PIPE: {
+      DWORD available = 0;
+      // A pipe whose writer has gone fails here, and its read returns at once.
+      if (!PeekNamedPipe(handle, nullptr, 0, nullptr, &available, nullptr)) return false;
+      return available == 0;
+    }
+    default:  // a console, or what cannot be told
+      return true;
+  }
+#else
+  pollfd request{descriptor, POLLIN, 0};
+  int ready = 0;
+  do {
+    ready = poll(&request, 1, 0);
+  } while (ready < 0 && errno == EINTR);
+  // An error says nothing about waiting; taking it as a wait costs only an early hand-over.
+  return ready <= 0;
+#endif
 }
 
 }  // namespace
@@ -79,16 +111,16 @@ struct LineReader::Inflater {
   }
 };
 
-LineReader::LineReader(const std::string& path)
+LineReader::LineReader(const std::string& path, const InputSource& source)
     : name_(path == "-" ? "standard input" : path), buffer_(kMaxLineBytes + kChunkBytes) {
   if (path == "-") {
-    file_ = stdin;
+    file_ = source.standardInput;
 #ifdef _WIN32
-    _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(file_), _O_BINARY);
 #endif
   } else {
     errno = 0;
-    file_ = std::fopen(path.c_str(), "rb");
+    file_ = source.openNamed(path);
     if (file_ == nullptr) {
       throw InputError("cannot read " + quoted(path) + ": " +
                        (errno != 0 ? std::strerror(errno) : "cannot open it"));
@@ -123,11 +155,16 @@ std::size_t LineReader::readRaw(char* into, std::size_t size) {
   }
 }
 
+void LineReader::announceWait() {
+  if (beforeWaiting_ && readWouldWait(fileno(file_))) beforeWaiting_();
+}
+
 bool LineReader::fill() {
   char* into = buffer_.data() + end_;
   const std::size_t space = buffer_.size() - end_;
   if (!started_) {
     started_ = true;
+    announceWait();
     std::size_t got = readRaw(into, space < kChunkBytes / 4 ? space : kChunkBytes / 4);
     // A pipe may hand over the first byte alone; the magic needs two.
     while (got == 1 && static_cast<unsigned char>(into[0]) == 0x1f) {
@@ -146,6 +183,7 @@ bool LineReader::fill() {
     inflater_->thread = std::thread([this] { decompress(); });
   }
   if (!inflater_) {
+    announceWait();
     const std::size_t got = readRaw(into, space);
     end_ += got;
     return got > 0;
@@ -179,6 +217,12 @@ void LineReader::decompress() {
 bool LineReader::takeDecompressed(char* into, std::size_t space) {
   Inflater& inflater = *inflater_;
   std::unique_lock<std::mutex> lock(inflater.mutex);
+  if (inflater.chunks.empty() && beforeWaiting_) {
+    // The decompressing thread has nothing ready: this read waits for it.
+    lock.unlock();
+    beforeWaiting_();
+    lock.lock();
+  }
   inflater.changed.wait(lock, [&] { return !inflater.chunks.empty(); });
   std::vector<char>& chunk = inflater.chunks.front();
   if (chunk.empty()) {

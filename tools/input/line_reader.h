@@ -5,10 +5,13 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "input/input_source.h"
 
 namespace quorvel_tool {
 
@@ -24,14 +27,14 @@ struct Line {
   bool tooLong = false;
 };
 
-// Reads lines from a file, or from standard input for "-". Input that starts with the gzip
-// magic bytes is decompressed as it is read (concatenated gzip members included), whatever its
-// name, so a compressed log can come through a pipe too; it is decompressed on a thread of its
-// own while the lines are taken. Throws InputError when the input cannot be opened, read or
-// decompressed.
+// Reads lines from a file, or from standard input for "-", both as `source` provides them. Input
+// that starts with the gzip magic bytes is decompressed as it is read (concatenated gzip members
+// included), whatever its name, so a compressed log can come through a pipe too; it is
+// decompressed on a thread of its own while the lines are taken. Throws InputError when the
+// input cannot be opened, read or decompressed.
 class LineReader {
  public:
-  explicit LineReader(const std::string& path);
+  explicit LineReader(const std::string& path, const InputSource& source = InputSource());
   ~LineReader();
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
@@ -39,6 +42,11 @@ class LineReader {
   // Reads the next line; returns false at the end of the input. The text stays valid until the
   // next call.
   bool next(Line& line);
+
+  // Calls `beforeWaiting` on the reading thread whenever the next read would wait for more
+  // input (a pipe or a terminal that holds nothing yet): the moment to hand over what has been
+  // answered so far. A regular file never waits.
+  void onWait(std::function<void()> beforeWaiting) { beforeWaiting_ = std::move(beforeWaiting); }
 
   // The name to show for the input: the path, or "standard input".
   const std::string& name() const { return name_; }
@@ -53,6 +61,8 @@ class LineReader {
   // Appends input to the buffer after `end_`; returns false at the end of the input.
   bool fill();
   std::size_t readRaw(char* into, std::size_t size);
+  // Calls beforeWaiting_ when a read of the input would wait now.
+  void announceWait();
   void decompress();
   bool takeDecompressed(char* into, std::size_t space);
   std::size_t inflateInto(Inflater& inflater, char* into, std::size_t space);
@@ -69,6 +79,7 @@ class LineReader {
   std::uint64_t number_ = 0;
   std::atomic<std::uint64_t> bytesRead_{0};  // counted by the decompressing thread for gzip
   std::uint64_t totalBytes_ = 0;
+  std::function<void()> beforeWaiting_;
 };
 
 }  // namespace quorvel_tool

@@ -3,12 +3,6 @@
 #include <cstdio>
 #include <string>
 
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
-
 namespace quorvel_tool {
 namespace {
 
@@ -20,16 +14,8 @@ std::string mebibytes(std::uint64_t bytes) {
 
 }  // namespace
 
-bool standardErrorIsTerminal() {
-#ifdef _WIN32
-  return _isatty(_fileno(stderr)) != 0;
-#else
-  return isatty(STDERR_FILENO) != 0;
-#endif
-}
-
-ProgressLine::ProgressLine(bool enabled)
-    : enabled_(enabled), start_(std::chrono::steady_clock::now()), lastDrawn_(start_) {}
+ProgressLine::ProgressLine(bool enabled, std::ostream& err)
+    : enabled_(enabled), err_(err), start_(std::chrono::steady_clock::now()), lastDrawn_(start_) {}
 
 ProgressLine::~ProgressLine() { finish(); }
 
@@ -45,15 +31,13 @@ void ProgressLine::redraw(std::uint64_t bytesRead, std::uint64_t totalBytes, std
   char rate[48];
   std::snprintf(rate, sizeof rate, ", %.2f M lines/s", static_cast<double>(lines) / seconds / 1e6);
   // "\r" returns to the start of the line and "\x1b[K" clears what an earlier, longer one left.
-  std::fprintf(stderr, "\rquorvel: %s%s\x1b[K", text.c_str(), rate);
-  std::fflush(stderr);
+  err_ << "\rquorvel: " << text << rate << "\x1b[K" << std::flush;
   shown_ = true;
 }
 
 void ProgressLine::finish() {
   if (!shown_) return;
-  std::fputs("\r\x1b[K", stderr);
-  std::fflush(stderr);
+  err_ << "\r\x1b[K" << std::flush;
   shown_ = false;
 }
 

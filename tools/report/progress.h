@@ -4,17 +4,16 @@
 
 #include <chrono>
 #include <cstdint>
+#include <ostream>
 
 namespace quorvel_tool {
 
-// Returns whether standard error is a terminal, where a progress line can be redrawn.
-bool standardErrorIsTerminal();
-
-// Redraws one line on standard error, "read 12.0 MiB of 96.0 MiB, 1.8 M lines/s", at most a few
-// times a second and only once the work has taken more than a second; finish() clears it.
+// Redraws one line on `err` (standard error, a terminal), "read 12.0 MiB of 96.0 MiB, 1.8 M
+// lines/s", at most a few times a second and only once the work has taken more than a second;
+// finish() clears it.
 class ProgressLine {
  public:
-  explicit ProgressLine(bool enabled);
+  ProgressLine(bool enabled, std::ostream& err);
   ~ProgressLine();
   ProgressLine(const ProgressLine&) = delete;
   ProgressLine& operator=(const ProgressLine&) = delete;
@@ -29,6 +28,7 @@ class ProgressLine {
   void redraw(std::uint64_t bytesRead, std::uint64_t totalBytes, std::uint64_t lines);
 
   bool enabled_;
+  std::ostream& err_;
   bool shown_ = false;
   std::chrono::steady_clock::time_point start_;
   std::chrono::steady_clock::time_point lastDrawn_;

@@ -8,8 +8,9 @@
 
 namespace quorvel_tool {
 
-// Adds the `report` subcommand to the tool's command line; its values land in `command`.
-CLI::App* addReportCommand(CLI::App& app, ReportCommand& command, const std::string& tagsHelp);
+// Adds the report's options, its INPUT arguments and the footer of its --help; their values
+// land in `report`.
+void addReportOptions(CLI::App& command, ReportCommand& report);
 
 }  // namespace quorvel_tool
 

@@ -1,7 +1,6 @@
 #include "report/report_command.h"
 
 #include <algorithm>
-#include <iostream>
 #include <nlohmann/json.hpp>
 
 #include "cli/registry_scan.h"
@@ -48,18 +47,18 @@ std::vector<std::string> reportCandidates(const ReportOptions& options,
 
 int runReport(const ReportOptions& options, const ReportSubject& subject,
               const std::set<std::string>& available, const NegotiatorFactory& negotiators,
-              std::ostream& out) {
+              const Streams& streams) {
   const std::vector<std::string> candidates = reportCandidates(options, available);
   const bool showProgress = options.progress == ProgressMode::kOn ||
-                            (options.progress == ProgressMode::kAuto && standardErrorIsTerminal());
+                            (options.progress == ProgressMode::kAuto && streams.errIsTerminal);
   RequestTally tally(options.strict);
   HeaderEvaluator evaluator(negotiators, candidates);
   tally.observeNewHeaders([&evaluator](const HeaderCount* header) { evaluator.add(header); });
   {
-    ProgressLine progress(showProgress);
+    ProgressLine progress(showProgress, streams.err);
     std::uint64_t lines = 0;
     for (const auto& input : subject.inputs) {
-      LineReader reader(input);
+      LineReader reader(input, streams.input);
       Line line;
       while (reader.next(line)) {
         tally.add(line, reader.name());
@@ -69,6 +68,7 @@ int runReport(const ReportOptions& options, const ReportSubject& subject,
   }
   evaluator.finish();
   const Report report = buildReport(tally, evaluator, options.top);
+  std::ostream& out = streams.out;
   if (options.format == "json") {
     out << reportJson(report, subject)
                .dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
@@ -98,7 +98,7 @@ NegotiatorFactory negotiatorsFor(const Entity& entity) {
   };
 }
 
-int runReportCommand(ReportCommand command) {
+int runReportCommand(ReportCommand command, const Streams& streams) {
   if (command.progress && command.noProgress) {
     throw InputError("give either --progress or --no-progress");
   }
@@ -111,7 +111,6 @@ int runReportCommand(ReportCommand command) {
   Diagnostics diagnostics;
   // entityOf refuses an empty --available, so the report always has an entity to ask.
   const Entity entity = entityOf(command.entity, diagnostics);
-  for (const auto& line : diagnostics.printedLines()) std::cerr << "quorvel: " << line << '\n';
 
   ReportSubject subject;
   for (const auto& tag : entity.available) {
@@ -120,7 +119,9 @@ int runReportCommand(ReportCommand command) {
   subject.preferences.assign(entity.preferences.begin(), entity.preferences.end());
   subject.source = entity.source;
   subject.inputs = options.inputs;
-  return runReport(options, subject, entity.available, negotiatorsFor(entity), std::cout);
+  const int status = runReport(options, subject, entity.available, negotiatorsFor(entity), streams);
+  printLines(streams.err, diagnostics);
+  return status;
 }
 
 }  // namespace quorvel_tool

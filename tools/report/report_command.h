@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/entity.h"
+#include "cli/streams.h"
 #include "report/report.h"
 #include "report/report_render.h"
 
@@ -46,18 +47,20 @@ std::vector<std::string> registryLocales();
 std::vector<std::string> reportCandidates(const ReportOptions& options,
                                           const std::set<std::string>& available);
 
-// Reads the inputs, builds the report and writes it to `out`. Returns the exit status.
+// Reads the inputs, builds the report and writes it to the output; the progress line goes to
+// the error stream. Returns the exit status.
 int runReport(const ReportOptions& options, const ReportSubject& subject,
               const std::set<std::string>& available, const NegotiatorFactory& negotiators,
-              std::ostream& out);
+              const Streams& streams);
 
 // Returns negotiators for the entity: each negotiates a header as `resolve --accept-language`
 // does, for the entity or for the entity with one tag added.
 NegotiatorFactory negotiatorsFor(const Entity& entity);
 
-// Runs the report the command line asked for, printing it on standard output and the entity's
-// warnings on standard error. Returns the exit status.
-int runReportCommand(ReportCommand command);
+// Runs the report the command line asked for: the report on the output, then the entity's
+// warnings on the error stream (so that a report that fails prints its error alone). Returns
+// the exit status.
+int runReportCommand(ReportCommand command, const Streams& streams);
 
 }  // namespace quorvel_tool
 

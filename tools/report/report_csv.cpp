@@ -49,8 +49,7 @@ void writeReportCsv(std::ostream& out, const Report& report, const ReportSubject
   const std::uint64_t requests = report.totals.requests;
   CsvWriter csv(out);
   csv.table("entity", {"field", "value"});
-  std::string available;
-  for (const auto& tag : subject.available) available += (available.empty() ? "" : " ") + tag;
+  const std::string available = detail::shownList(subject.available);
   std::string preferences;
   for (const auto& tag : subject.preferences) preferences += (preferences.empty() ? "" : " ") + tag;
   csv.row({"available", available});
@@ -67,7 +66,7 @@ void writeReportCsv(std::ostream& out, const Report& report, const ReportSubject
 
   csv.table("refused", {"input", "line", "reason"});
   for (const auto& line : report.refused) {
-    csv.row({line.input, std::to_string(line.line), line.reason});
+    csv.row({detail::shownText(line.input), std::to_string(line.line), line.reason});
   }
   csv.table("served", {"tag", "requests", "share"});
   for (const auto& entry : report.served) {

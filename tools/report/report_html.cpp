@@ -253,8 +253,7 @@ std::string card(const std::string& id, std::uint64_t value, const std::string& 
 }  // namespace
 
 void writeReportHtml(std::ostream& out, const Report& report, const ReportSubject& subject) {
-  std::string available;
-  for (const auto& tag : subject.available) available += (available.empty() ? "" : " ") + tag;
+  std::string available = detail::shownList(subject.available);
   if (subject.source) available += " SOURCE";
   std::string preferences;
   for (const auto& tag : subject.preferences) preferences += (preferences.empty() ? "" : " ") + tag;
@@ -273,8 +272,8 @@ void writeReportHtml(std::ostream& out, const Report& report, const ReportSubjec
   if (!report.refused.empty()) {
     out << "<section><h2>Refused lines</h2><ul class=\"refused\">";
     for (const auto& line : report.refused) {
-      out << "<li>" << escaped(line.input) << " line " << line.line << ": " << escaped(line.reason)
-          << "</li>";
+      out << "<li>" << escaped(detail::shownText(line.input)) << " line " << line.line << ": "
+          << escaped(line.reason) << "</li>";
     }
     out << "</ul></section>";
   }

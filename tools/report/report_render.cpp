@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "input/tag_input.h"
+
 namespace quorvel_tool {
 namespace detail {
 
@@ -29,6 +31,14 @@ std::string servedInsteadText(const UnmetDemand& demand) {
     if (!text.empty()) text += ", ";
     text += servedLabel(served.name) + " " + std::to_string(served.requests);
   }
+  return text;
+}
+
+std::string shownText(const std::string& text) { return escaped(text); }
+
+std::string shownList(const std::vector<std::string>& tags) {
+  std::string text;
+  for (const auto& tag : tags) text += (text.empty() ? "" : " ") + shownText(tag);
   return text;
 }
 

@@ -36,6 +36,11 @@ double roundedShare(double share);
 std::string servedLabel(const std::string& tag);
 // "en_US 100, de_DE 20": what an unmet demand was served instead.
 std::string servedInsteadText(const UnmetDemand& demand);
+// Text from outside (an available tag as written, an input's name) as the text, CSV and HTML
+// forms show it: escaped as the tool's messages escape what they echo.
+std::string shownText(const std::string& text);
+// The tags as shown, separated by blanks.
+std::string shownList(const std::vector<std::string>& tags);
 
 }  // namespace detail
 }  // namespace quorvel_tool

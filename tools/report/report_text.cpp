@@ -72,7 +72,7 @@ std::string joined(const std::vector<std::string>& tags) {
 
 void writeReportText(std::ostream& out, const Report& report, const ReportSubject& subject) {
   const std::uint64_t requests = report.totals.requests;
-  out << "Entity: " << joined(subject.available) << (subject.source ? " SOURCE" : "");
+  out << "Entity: " << detail::shownList(subject.available) << (subject.source ? " SOURCE" : "");
   if (!subject.preferences.empty()) out << " (preferring " << joined(subject.preferences) << ")";
   out << "\n\nTotals\n";
   TextTable totals({"lines read", std::to_string(report.totals.linesRead)});
@@ -82,7 +82,8 @@ void writeReportText(std::ostream& out, const Report& report, const ReportSubjec
   totals.add({"lines with no header", std::to_string(report.totals.noHeaderLines)});
   totals.print(out);
   for (const auto& line : report.refused) {
-    out << "  refused: " << line.input << " line " << line.line << ": " << line.reason << '\n';
+    out << "  refused: " << detail::shownText(line.input) << " line " << line.line << ": "
+        << line.reason << '\n';
   }
 
   printCounts(out, "Served", "tag", report.served, requests, detail::servedLabel);
