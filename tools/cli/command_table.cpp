@@ -71,8 +71,7 @@ const std::vector<CommandRow> kCommands = {
      [](Invocation& invocation, const Streams& streams) {
        return printResult(lookupTags(invocation.lookup), invocation.json, streams);
      }},
-    {"registry",
-     "Print every language with its priority ordinal and priority list, in key order",
+    {"registry", "Print every language with its priority ordinal and priority list, in key order",
      [](CLI::App& command, Invocation& invocation) {
        addJsonFlag(command, invocation.json);
        command.footer(kRegistryExitHelp);

@@ -60,8 +60,7 @@ void addResolveOptions(CLI::App& command, ResolveOptions& options, bool& json) {
   command.add_option("REQUEST", options.requests,
                      "Requested tags, each answered on its own line; with none, the entity's "
                      "default is printed");
-  command.footer(std::string(kTagsHelp) + "\n\n" + kAcceptLanguageHelp + "\n\n" +
-                 kResolveExitHelp);
+  command.footer(std::string(kTagsHelp) + "\n\n" + kAcceptLanguageHelp + "\n\n" + kResolveExitHelp);
 }
 
 int runResolve(const ResolveOptions& options, bool json, const Streams& streams) {
