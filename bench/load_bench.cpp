@@ -106,7 +106,8 @@ void loadCallClose(benchmark::State& state, const char* path, const char* functi
     state.counters["list_nodes"] = static_cast<double>(listNodes);
     state.counters["needed_allocs"] =
         static_cast<double>(locales.size() + languages.size() + ordinalTags.size() + listNodes);
-#if defined(__GLIBCXX__)
+    // The node types are libstdc++'s own; its debug mode wraps the containers in others.
+#if defined(__GLIBCXX__) && !defined(_GLIBCXX_DEBUG)
     using LocaleNode = std::_Rb_tree_node<std::pair<const w::LocaleString, w::LocaleString>>;
     using LanguageNode = std::_Rb_tree_node<std::pair<const w::LocaleString, w::LocaleList>>;
     using OrdinalNode = std::_Rb_tree_node<std::pair<const w::LocaleString, int>>;

@@ -14,7 +14,9 @@
 #include <utility>
 #include <vector>
 
+#if QUORVEL_BENCH_COUNTS_ALLOCATIONS
 #include "allocation_hook.h"
+#endif
 #include "narrow/convert.h"
 #include "quorvel400.h"
 #include "quorvelw400.h"
@@ -25,8 +27,6 @@ namespace w = quorvelw400;
 namespace n = quorvel400;
 using quorvel400::detail::toNarrow;
 using quorvel400::detail::toWide;
-using quorvel_test::AllocationCount;
-using quorvel_test::allocationsSoFar;
 
 // A copy whose container nodes are allocated in iteration order, as when a container is built
 // from sorted input. A copy-constructed tree allocates its nodes in tree order instead, so
@@ -82,7 +82,8 @@ std::tuple<T...> laidOut(const std::tuple<T...>& tuple) {
 }
 
 // Registers `name`: each iteration calls fn on every row. After timing, one more pass reports
-// the heap allocations of an iteration as the counters "allocs" and "alloc_bytes".
+// the heap allocations of an iteration as the counters "allocs" and "alloc_bytes", where the
+// build has the allocation hook.
 template <typename Fn, typename Row>
 void addLoop(const std::string& name, Fn fn, const std::vector<Row>& rowsIn) {
   auto rows = std::make_shared<const std::vector<Row>>(laidOut(rowsIn));
@@ -93,14 +94,16 @@ void addLoop(const std::string& name, Fn fn, const std::vector<Row>& rowsIn) {
         benchmark::DoNotOptimize(result);
       }
     }
-    const AllocationCount before = allocationsSoFar();
+#if QUORVEL_BENCH_COUNTS_ALLOCATIONS
+    const quorvel_test::AllocationCount before = quorvel_test::allocationsSoFar();
     for (const Row& row : *rows) {
       auto result = std::apply(fn, row);
       benchmark::DoNotOptimize(result);
     }
-    const AllocationCount after = allocationsSoFar();
+    const quorvel_test::AllocationCount after = quorvel_test::allocationsSoFar();
     state.counters["allocs"] = static_cast<double>(after.calls - before.calls);
     state.counters["alloc_bytes"] = static_cast<double>(after.bytes - before.bytes);
+#endif
     state.counters["rows"] = static_cast<double>(rows->size());
   });
 }
