@@ -5,6 +5,20 @@
 // Keeping all seven objects and the registry's construction here fixes that order: the wide
 // DEFAULT, the narrow DEFAULT, the wide SOURCE, the narrow SOURCE, then the three empty tables,
 // then initLocaleRegistry; unload destroys the seven in reverse.
+//
+// Linked in statically, these objects are constructed among the program's own, on ELF in the
+// order the linker lays out the translation units, the program's first: a program object that
+// asked the library for an answer would find the registry still empty. An initialization
+// priority constructs all of them, in the same order, before every object that has none, as a
+// shared library is loaded before the program that needs it (and destroys them after those at
+// exit). It is late among priorities, so that what asks for an earlier one (an allocator, say)
+// is there before the tables are.
+#if defined(QUORVEL_STATIC) && (defined(__GNUC__) || defined(__clang__))
+#define QUORVEL_AT_LOAD [[gnu::init_priority(65000)]]
+#else
+#define QUORVEL_AT_LOAD
+#endif
+
 #include "../registry/ascii.h"
 #include "../registry/tables.h"
 #include "constants.h"
@@ -79,15 +93,17 @@ class LoadedConstant {
   String* exported_ = nullptr;
 };
 
-const BoundConstants bound = boundConstants();
-const LoadedConstant<LocaleString> wideDefaultAtLoad(quorvel_wide_default, bound.wideDefault,
-                                                     fromAscii("DEFAULT"));
-const LoadedConstant<quorvel400::LocaleString> narrowDefaultAtLoad(quorvel_narrow_default,
-                                                                   bound.narrowDefault, "DEFAULT");
-const LoadedConstant<LocaleString> wideSourceAtLoad(quorvel_wide_source, bound.wideSource,
-                                                    fromAscii("SOURCE"));
-const LoadedConstant<quorvel400::LocaleString> narrowSourceAtLoad(quorvel_narrow_source,
-                                                                  bound.narrowSource, "SOURCE");
+QUORVEL_AT_LOAD const BoundConstants bound = boundConstants();
+QUORVEL_AT_LOAD const LoadedConstant<LocaleString> wideDefaultAtLoad(quorvel_wide_default,
+                                                                     bound.wideDefault,
+                                                                     fromAscii("DEFAULT"));
+QUORVEL_AT_LOAD const LoadedConstant<quorvel400::LocaleString> narrowDefaultAtLoad(
+    quorvel_narrow_default, bound.narrowDefault, "DEFAULT");
+QUORVEL_AT_LOAD const LoadedConstant<LocaleString> wideSourceAtLoad(quorvel_wide_source,
+                                                                    bound.wideSource,
+                                                                    fromAscii("SOURCE"));
+QUORVEL_AT_LOAD const LoadedConstant<quorvel400::LocaleString> narrowSourceAtLoad(
+    quorvel_narrow_source, bound.narrowSource, "SOURCE");
 
 }  // namespace
 }  // namespace detail
@@ -95,19 +111,21 @@ const LoadedConstant<quorvel400::LocaleString> narrowSourceAtLoad(quorvel_narrow
 
 #else
 
-const quorvelw400::LocaleString quorvelw400::DEFAULT = quorvelw400::detail::fromAscii("DEFAULT");
-const quorvel400::LocaleString quorvel400::DEFAULT = "DEFAULT";
-const quorvelw400::LocaleString quorvelw400::SOURCE = quorvelw400::detail::fromAscii("SOURCE");
-const quorvel400::LocaleString quorvel400::SOURCE = "SOURCE";
+QUORVEL_AT_LOAD const quorvelw400::LocaleString quorvelw400::DEFAULT =
+    quorvelw400::detail::fromAscii("DEFAULT");
+QUORVEL_AT_LOAD const quorvel400::LocaleString quorvel400::DEFAULT = "DEFAULT";
+QUORVEL_AT_LOAD const quorvelw400::LocaleString quorvelw400::SOURCE =
+    quorvelw400::detail::fromAscii("SOURCE");
+QUORVEL_AT_LOAD const quorvel400::LocaleString quorvel400::SOURCE = "SOURCE";
 
 #endif
 
 namespace quorvelw400 {
 namespace detail {
 
-LanguageForLocaleTable RegistryTables::languageForLocale_;
-PerLangPriorityListsTable RegistryTables::perLangPriorityLists_;
-PriorityOrdinalsTable RegistryTables::priorityOrdinals_;
+QUORVEL_AT_LOAD LanguageForLocaleTable RegistryTables::languageForLocale_;
+QUORVEL_AT_LOAD PerLangPriorityListsTable RegistryTables::perLangPriorityLists_;
+QUORVEL_AT_LOAD PriorityOrdinalsTable RegistryTables::priorityOrdinals_;
 
 namespace {
 
@@ -116,7 +134,7 @@ namespace {
 struct RegistryFiller {
   RegistryFiller() { initLocaleRegistry(); }
 };
-const RegistryFiller registryFiller;
+QUORVEL_AT_LOAD const RegistryFiller registryFiller;
 
 }  // namespace
 

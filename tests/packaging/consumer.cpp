@@ -11,6 +11,10 @@ namespace {
 
 int failures = 0;
 
+// A program's own objects may ask the library while the program starts: the registry must be
+// built before them, whether the library is loaded or linked in.
+const std::string kAnswerAtStart = quorvel400::canonicalize("EN-nz");
+
 void check(bool ok, const char* what) {
   if (!ok) {
     std::cerr << "wrong answer: " << what << '\n';
@@ -29,6 +33,7 @@ int main() {
   namespace w = quorvelw400;
 
   check(n::canonicalize("EN-nz") == "en_NZ", "narrow canonicalize(\"EN-nz\")");
+  check(kAnswerAtStart == "en_NZ", "narrow canonicalize(\"EN-nz\") while the program starts");
   check(n::lookupLanguageForLocale("zh_HK") == "zh_TW", "narrow lookupLanguageForLocale(zh_HK)");
   check(n::DEFAULT == "DEFAULT" && n::SOURCE == "SOURCE", "narrow constants");
   const n::NormalizedLocaleMap table =

@@ -1,17 +1,22 @@
 # Drives one packaging check; CTest runs one per MODE:
-#   install         installs the build tree into PREFIX and checks the installed layout;
-#   find_package    builds and runs find_package/ against PREFIX;
-#   pkg_config      compiles consumer.cpp with the flags pkg-config gives for PREFIX and runs it;
-#   add_subdirectory builds and runs add_subdirectory/ with the library's source tree embedded.
+#   install          installs the build tree into PREFIX and checks the installed layout;
+#   find_package     builds and runs find_package/ against PREFIX;
+#   pkg_config       compiles consumer.cpp with the flags pkg-config gives for PREFIX and runs it;
+#   add_subdirectory builds and runs embedded/ with the library's source tree embedded, installs
+#   fetchcontent     it with the embedding project's `cmake --install` and runs the installed
+#                    program.
+# SHARED says which form the library under test has (ON: shared, OFF: static); each consumer
+# must then depend on the shared library or hold the static one.
 #
-# cmake -DMODE=... -DSOURCE_DIR=... -DBINARY_DIR=... -DWORK_DIR=... -DPREFIX=...
+# cmake -DMODE=... -DSOURCE_DIR=... -DBINARY_DIR=... -DWORK_DIR=... [-DPREFIX=...] -DSHARED=...
 #       -DCXX_COMPILER=... -DGENERATOR=... [-DCONFIG=...] [-DCXX_FLAGS=...] [-DLINKER_FLAGS=...]
-#       [-DPKG_CONFIG=...] [-DREADELF=...] [-DLIBDIR=...] -DVERSION=... -DSOVERSION=...
-#       -P run_consumer.cmake
-# LIBDIR is the install tree's library directory below PREFIX (lib, lib64, lib/<multiarch>).
-cmake_minimum_required(VERSION 3.25)
+#       [-DPKG_CONFIG=...] [-DREADELF=...] [-DLIBDIR=...] [-DBINDIR=...] -DVERSION=...
+#       -DSOVERSION=... -P run_consumer.cmake
+# LIBDIR and BINDIR are the install tree's library and program directories below the prefix
+# (lib, lib64, lib/<multiarch>; bin).
+cmake_minimum_required(VERSION 3.22...3.25)
 
-foreach(var MODE SOURCE_DIR BINARY_DIR WORK_DIR PREFIX CXX_COMPILER GENERATOR VERSION SOVERSION)
+foreach(var MODE SOURCE_DIR BINARY_DIR WORK_DIR SHARED CXX_COMPILER GENERATOR VERSION SOVERSION)
   if(NOT DEFINED ${var} OR "${${var}}" STREQUAL "")
     message(FATAL_ERROR "run_consumer.cmake needs -D${var}=...")
   endif()
@@ -27,6 +32,9 @@ endif()
 if(NOT LIBDIR)
   set(LIBDIR lib)
 endif()
+if(NOT BINDIR)
+  set(BINDIR bin)
+endif()
 set(here "${CMAKE_CURRENT_LIST_DIR}")
 
 # Runs a command and stops with its output when it fails.
@@ -35,6 +43,20 @@ function(run)
   if(NOT status EQUAL 0)
     list(JOIN ARGN " " command)
     message(FATAL_ERROR "failed (${status}): ${command}\n${out}")
+  endif()
+endfunction()
+
+# Checks that `program` loads the shared library, or holds the static one and loads none.
+function(check_linking program)
+  if(NOT READELF)
+    return()
+  endif()
+  execute_process(COMMAND "${READELF}" -d "${program}" OUTPUT_VARIABLE dynamic)
+  set(needed "NEEDED[^\n]*\\[libquorvel-4-0\\.so\\.${SOVERSION}\\]")
+  if(SHARED AND NOT dynamic MATCHES "${needed}")
+    message(FATAL_ERROR "${program} does not depend on libquorvel-4-0.so.${SOVERSION}")
+  elseif(NOT SHARED AND dynamic MATCHES "libquorvel")
+    message(FATAL_ERROR "${program} depends on a shared libquorvel, not the static library")
   endif()
 endfunction()
 
@@ -52,30 +74,51 @@ function(build_and_run project_dir build_dir)
   if(NOT program)
     message(FATAL_ERROR "no consumer program was built in ${build_dir}")
   endif()
+  check_linking("${program}")
   run("${program}")
   set(consumer_program "${program}" PARENT_SCOPE)
 endfunction()
 
+# The files of the shared library that a program needs to start, below the prefix.
+set(runtime_files ${LIBDIR}/libquorvel-4-0.so.${SOVERSION} ${LIBDIR}/libquorvel-4-0.so.${VERSION})
+
+if(MODE MATCHES "^(install|find_package|pkg_config)$" AND NOT PREFIX)
+  message(FATAL_ERROR "run_consumer.cmake needs -DPREFIX=... for ${MODE}")
+endif()
+
 if(MODE STREQUAL "install")
   file(REMOVE_RECURSE "${PREFIX}")
   run("${CMAKE_COMMAND}" --install "${BINARY_DIR}" --prefix "${PREFIX}" ${install_config})
+  if(SHARED)
+    set(library_files ${LIBDIR}/libquorvel-4-0.so ${runtime_files})
+  else()
+    set(library_files ${LIBDIR}/libquorvel-4-0.a)
+  endif()
   foreach(file
-      include/quorvelw400.h include/quorvel400.h include/quorvel_export.h
-      ${LIBDIR}/libquorvel-4-0.so ${LIBDIR}/libquorvel-4-0.so.${SOVERSION}
-      ${LIBDIR}/libquorvel-4-0.so.${VERSION} ${LIBDIR}/cmake/quorvel/quorvelConfig.cmake
+      include/quorvelw400.h include/quorvel400.h include/quorvel_export.h ${library_files}
+      ${LIBDIR}/cmake/quorvel/quorvelConfig.cmake
       ${LIBDIR}/cmake/quorvel/quorvelConfigVersion.cmake
       ${LIBDIR}/cmake/quorvel/quorvelTargets.cmake ${LIBDIR}/pkgconfig/quorvel-4-0.pc)
     if(NOT EXISTS "${PREFIX}/${file}")
       message(FATAL_ERROR "the install tree lacks ${file}")
     endif()
   endforeach()
+  # One form only: a static build installs no shared library, a shared one no archive.
+  file(GLOB shared_files "${PREFIX}/${LIBDIR}/*.so*")
+  if(shared_files AND NOT SHARED)
+    message(FATAL_ERROR "the static build installed a shared library: ${shared_files}")
+  endif()
+  file(GLOB archives "${PREFIX}/${LIBDIR}/*.a")
+  if(archives AND SHARED)
+    message(FATAL_ERROR "the shared build installed an archive: ${archives}")
+  endif()
   # Nothing of the library's inside lands in the public include directory.
   file(GLOB headers RELATIVE "${PREFIX}/include" "${PREFIX}/include/*")
   list(SORT headers)
   if(NOT headers STREQUAL "quorvel400.h;quorvel_export.h;quorvelw400.h")
     message(FATAL_ERROR "unexpected public headers: ${headers}")
   endif()
-  if(READELF)
+  if(READELF AND SHARED)
     execute_process(COMMAND "${READELF}" -d "${PREFIX}/${LIBDIR}/libquorvel-4-0.so"
       OUTPUT_VARIABLE dynamic RESULT_VARIABLE status)
     if(NOT status EQUAL 0 OR NOT dynamic MATCHES "SONAME[^\n]*\\[libquorvel-4-0\\.so\\.${SOVERSION}\\]")
@@ -114,26 +157,47 @@ elseif(MODE STREQUAL "pkg_config")
   # The way the README tells a user to build: c++ -std=c++17 app.cpp $(pkg-config ...).
   run("${CXX_COMPILER}" -std=c++17 ${cxx_flags} "${here}/consumer.cpp" -o "${build_dir}/consumer"
     ${flags} ${linker_flags})
-  if(READELF)
-    execute_process(COMMAND "${READELF}" -d "${build_dir}/consumer" OUTPUT_VARIABLE dynamic)
-    if(NOT dynamic MATCHES "NEEDED[^\n]*\\[libquorvel-4-0\\.so\\.${SOVERSION}\\]")
-      message(FATAL_ERROR "the consumer does not depend on libquorvel-4-0.so.${SOVERSION}")
-    endif()
-  endif()
+  check_linking("${build_dir}/consumer")
   set(ENV{LD_LIBRARY_PATH} "${PREFIX}/${LIBDIR}")
   run("${build_dir}/consumer")
 
-elseif(MODE STREQUAL "add_subdirectory")
-  build_and_run("${here}/add_subdirectory" "${WORK_DIR}/add_subdirectory"
-    "-DQUORVEL_SOURCE_DIR=${SOURCE_DIR}")
-  # Embedded, the project generates no install rules: installing the consumer installs nothing.
-  set(stage "${WORK_DIR}/add_subdirectory-install")
+elseif(MODE MATCHES "^(add_subdirectory|fetchcontent)$")
+  set(build_dir "${WORK_DIR}/${MODE}")
+  build_and_run("${here}/embedded" "${build_dir}" "-DQUORVEL_SOURCE_DIR=${SOURCE_DIR}"
+    "-DQUORVEL_EMBED=${MODE}" "-DQUORVEL_BUILD_SHARED=${SHARED}" "-DCMAKE_INSTALL_LIBDIR=${LIBDIR}"
+    "-DCMAKE_INSTALL_BINDIR=${BINDIR}")
+  # Embedded, the project installs what the embedding project's program needs to start, the
+  # shared library, and nothing to build against: no headers, link library or packages.
+  set(stage "${WORK_DIR}/${MODE}-install")
   file(REMOVE_RECURSE "${stage}")
-  run("${CMAKE_COMMAND}" --install "${WORK_DIR}/add_subdirectory" --prefix "${stage}"
-    --config "${CONFIG}")
-  file(GLOB_RECURSE installed "${stage}/*")
-  if(installed)
-    message(FATAL_ERROR "embedded, the project installed: ${installed}")
+  run("${CMAKE_COMMAND}" --install "${build_dir}" --prefix "${stage}" --config "${CONFIG}")
+  set(expected ${BINDIR}/consumer)
+  if(SHARED)
+    list(APPEND expected ${runtime_files})
+  endif()
+  list(SORT expected)
+  file(GLOB_RECURSE installed LIST_DIRECTORIES false RELATIVE "${stage}" "${stage}/*")
+  list(SORT installed)
+  if(NOT installed STREQUAL expected)
+    message(FATAL_ERROR "embedded, the install holds '${installed}', expected '${expected}'")
+  endif()
+  # The installed program starts on the installed library, not on the build tree's or the
+  # system's: the loader's trace names the library it found.
+  set(installed_program "${stage}/${BINDIR}/consumer")
+  run("${installed_program}")
+  if(SHARED)
+    set(ENV{LD_TRACE_LOADED_OBJECTS} 1)
+    execute_process(COMMAND "${installed_program}" OUTPUT_VARIABLE trace RESULT_VARIABLE status)
+    unset(ENV{LD_TRACE_LOADED_OBJECTS})
+    string(REGEX MATCH "libquorvel-4-0\\.so\\.${SOVERSION} => [^ ]*" found "${trace}")
+    get_filename_component(stage_lib "${stage}/${LIBDIR}" REALPATH)
+    string(REPLACE "libquorvel-4-0.so.${SOVERSION} => " "" found_file "${found}")
+    get_filename_component(found_dir "${found_file}" DIRECTORY)
+    get_filename_component(found_dir "${found_dir}" REALPATH)
+    if(NOT status EQUAL 0 OR NOT found_dir STREQUAL stage_lib)
+      message(FATAL_ERROR "the installed program loads '${found_file}', not the library "
+        "installed in ${stage_lib}:\n${trace}")
+    endif()
   endif()
 
 else()
