@@ -9,7 +9,7 @@
 # a DLL with objdump and c++filt (read_pe_exports.cmake),
 #   cmake -DOBJDUMP=<objdump> -DCXXFILT=<c++filt> -DLIBRARY=<.dll>
 #     -DEXPECTED=<expected_dll_exports.txt> -P check_exports.cmake
-cmake_minimum_required(VERSION 3.25)
+cmake_minimum_required(VERSION 3.22...3.25)
 if(DEFINED OBJDUMP)
   set(reader read_pe_exports.cmake)
   set(tools OBJDUMP CXXFILT)

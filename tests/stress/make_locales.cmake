@@ -4,7 +4,7 @@
 # then skips it and names it.
 #
 # cmake -DDIR=<output directory> -P make_locales.cmake
-cmake_minimum_required(VERSION 3.25)
+cmake_minimum_required(VERSION 3.22...3.25)
 
 if(NOT DIR)
   message(FATAL_ERROR "make_locales.cmake needs -DDIR=...")

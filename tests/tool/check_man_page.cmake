@@ -1,7 +1,7 @@
 # The man page names every subcommand and every option the tool's help lists, so that an
 # option added to the tool without its page fails.
 #   cmake -DTOOL=quorvel -DMAN_PAGE=quorvel.1 -P check_man_page.cmake
-cmake_minimum_required(VERSION 3.25)
+cmake_minimum_required(VERSION 3.22...3.25)
 foreach(variable TOOL MAN_PAGE)
   if(NOT DEFINED ${variable} OR "${${variable}}" STREQUAL "")
     message(FATAL_ERROR "check_man_page.cmake needs -D${variable}=...")

@@ -3,7 +3,7 @@
 #
 #   cmake -DTOOL=path/to/quorvel -P closed_pipe.cmake
 
-cmake_minimum_required(VERSION 3.25)
+cmake_minimum_required(VERSION 3.22...3.25)
 
 string(REPEAT "en_US;" 2000 tags)
 execute_process(COMMAND ${TOOL} info ${tags} COMMAND head -c 1

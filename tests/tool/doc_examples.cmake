@@ -6,7 +6,7 @@
 #
 #   cmake -DDOC=docs/cli.md -DTOOL_DIR=dir/of/quorvel -DWORK_DIR=dir -P doc_examples.cmake
 
-cmake_minimum_required(VERSION 3.25)
+cmake_minimum_required(VERSION 3.22...3.25)
 
 foreach(variable DOC TOOL_DIR WORK_DIR)
   if(NOT DEFINED ${variable})

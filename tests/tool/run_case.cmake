@@ -5,7 +5,7 @@
 #   cmake -DTOOL=path/to/quorvel [-DEMULATOR=wine] -DCASE_FILE=dir/name.case -DWORK_DIR=dir
 #         -P run_case.cmake
 
-cmake_minimum_required(VERSION 3.25)
+cmake_minimum_required(VERSION 3.22...3.25)
 
 foreach(variable TOOL CASE_FILE WORK_DIR)
   if(NOT DEFINED ${variable})

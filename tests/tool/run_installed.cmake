@@ -3,7 +3,7 @@
 #
 #   cmake -DPREFIX=dir -DBINDIR=bin -DLIBDIR=lib [-DREADELF=readelf] -DCASE_DIR=<split table>
 #         -DWORK_DIR=dir -DRUN_CASE=run_case.cmake -P run_installed.cmake
-cmake_minimum_required(VERSION 3.25)
+cmake_minimum_required(VERSION 3.22...3.25)
 
 foreach(variable PREFIX BINDIR LIBDIR CASE_DIR WORK_DIR RUN_CASE)
   if(NOT DEFINED ${variable} OR "${${variable}}" STREQUAL "")
