@@ -3,12 +3,15 @@
 // The program as a whole is run by the cases in tool/.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdio>
 #include <fstream>
+#include <list>
 #include <mutex>
+#include <random>
 #include <sstream>
 #include <streambuf>
 #include <string>
@@ -22,6 +25,7 @@
 #include <unistd.h>
 #endif
 
+#include "cli/answer_cache.h"
 #include "cli/diagnostics.h"
 #include "cli/entity.h"
 #include "cli/run.h"
@@ -738,6 +742,84 @@ TEST(ResolutionTest, DecidesEveryEntityCaseAsTheLibraryDoes) {
 }
 
 // ---- the request stream ----------------------------------------------------------------------
+
+TEST(AnswerCacheTest, ForgetsTheLeastRecentlyUsedLineFirst) {
+  tool::AnswerCache<int> cache(3, 1 << 20);
+  for (int i = 1; i <= 3; ++i) cache.add("line " + std::to_string(i), std::move(i), 0);
+  ASSERT_NE(cache.find("line 1"), nullptr);  // line 2 is now the least recently used
+  int four = 4;
+  ASSERT_NE(cache.add("line 4", std::move(four), 0), nullptr);
+  EXPECT_EQ(cache.size(), 3u);
+  EXPECT_EQ(cache.find("line 2"), nullptr);
+  for (int i : {1, 3, 4}) {
+    const int* kept = cache.find("line " + std::to_string(i));
+    ASSERT_NE(kept, nullptr) << i;
+    EXPECT_EQ(*kept, i);
+  }
+}
+
+TEST(AnswerCacheTest, KeepsItsBytesWithinTheBound) {
+  using Cache = tool::AnswerCache<std::string>;
+  const std::size_t entryBytes = 2 + 100 + Cache::kEntryOverhead;  // "kN", 100 value bytes
+  Cache cache(1000, 3 * entryBytes);
+  for (int i = 0; i < 10; ++i) {
+    std::string value(100, 'v');
+    cache.add("k" + std::to_string(i), std::move(value), 100);
+    EXPECT_LE(cache.bytes(), 3 * entryBytes);
+  }
+  EXPECT_EQ(cache.size(), 3u);
+  EXPECT_NE(cache.find("k9"), nullptr);
+  EXPECT_EQ(cache.find("k6"), nullptr);
+  // An entry larger than the whole bound is not kept, and leaves the others and itself alone.
+  std::string huge(4 * entryBytes, 'h');
+  EXPECT_EQ(cache.add("huge", std::move(huge), 4 * entryBytes), nullptr);
+  EXPECT_EQ(huge.size(), 4 * entryBytes);
+  EXPECT_EQ(cache.size(), 3u);
+  EXPECT_NE(cache.find("k8"), nullptr);
+}
+
+// The cache against the plainest least-recently-used list, on many lines that come and go: the
+// same lines found, the same forgotten, the bounds held (forgetting takes lines out of the
+// middle of the cache's probe runs, which a wrong move would lose).
+TEST(AnswerCacheTest, AnswersAsAPlainLeastRecentlyUsedListDoes) {
+  using Cache = tool::AnswerCache<int>;
+  struct Kept {
+    std::string line;
+    int value;
+    std::size_t bytes;
+  };
+  const std::size_t maxEntries = 50;
+  const std::size_t maxBytes = 40 * (Cache::kEntryOverhead + 8);
+  Cache cache(maxEntries, maxBytes);
+  std::list<Kept> model;  // the most recently used first
+  std::size_t modelBytes = 0;
+  std::mt19937 random(7);
+  for (int step = 0; step < 200000; ++step) {
+    const std::string line = "line " + std::to_string(random() % 120);
+    auto found = std::find_if(model.begin(), model.end(),
+                              [&](const Kept& kept) { return kept.line == line; });
+    int* value = cache.find(line);
+    ASSERT_EQ(value != nullptr, found != model.end()) << "step " << step << ": " << line;
+    if (value != nullptr) {
+      ASSERT_EQ(*value, found->value);
+      model.splice(model.begin(), model, found);
+      continue;
+    }
+    const std::size_t valueBytes = random() % 16;
+    const std::size_t bytes = line.size() + valueBytes + Cache::kEntryOverhead;
+    while (!model.empty() && (model.size() >= maxEntries || modelBytes + bytes > maxBytes)) {
+      modelBytes -= model.back().bytes;
+      model.pop_back();
+    }
+    model.push_front({line, step, bytes});
+    modelBytes += bytes;
+    int kept = step;
+    ASSERT_NE(cache.add(line, std::move(kept), valueBytes), nullptr);
+    ASSERT_EQ(cache.size(), model.size());
+    ASSERT_EQ(cache.bytes(), modelBytes);
+    ASSERT_LE(cache.bytes(), maxBytes);
+  }
+}
 
 // An output stream that records what reached it by each flush, for a reader on another thread.
 class RecordingBuffer : public std::streambuf {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
+#include "cli/answer_cache.h"
 #include "cli/render.h"
 #include "input/line_reader.h"
-#include "input/string_index.h"
 #include "input/tag_input.h"
 #include "negotiation/accept_language.h"
 #include "negotiation/negotiation.h"
@@ -16,9 +16,6 @@ namespace {
 
 namespace q = quorvel400;
 
-// Answers are kept for this many distinct lines: request streams repeat themselves, and the
-// bound keeps the memory flat on one that does not.
-constexpr std::size_t kCachedAnswers = 1 << 16;
 constexpr std::size_t kOutputBuffer = 1 << 16;
 
 // One line's answer: the line to print, and what to say on standard error each time.
@@ -28,6 +25,11 @@ struct Answer {
   int status = kAnswered;
   bool warned = false;  // the warning has been printed once
 };
+
+// The bytes an answer holds beside its line, as the cache counts them.
+std::size_t bytesOf(const Answer& answer) {
+  return sizeof(Answer) + answer.line.capacity() + answer.warning.capacity();
+}
 
 // The answers on their way to the output: gathered into blocks, written when a block is full,
 // and handed over (flushed) when asked to, before the input is waited for.
@@ -138,25 +140,27 @@ int streamRequests(const ResolveOptions& options, bool json, const Streams& stre
   const Answerer answerer(options, json, entity);
   Output output(streams.out);
   reader.onWait([&output] { output.flush(); });
-  StringIndex<Answer> answers;
+  AnswerCache<Answer> answers(kCachedAnswers, kCachedAnswerBytes);
   int status = kAnswered;
   std::uint64_t repeated = 0;  // lines whose warning was printed for an earlier line
   Line line;
   while (reader.next(line)) {
-    Answer tooLong;
-    Answer* answer = &tooLong;
-    if (line.tooLong) {
-      tooLong.line = "\n";
-      tooLong.warning =
-          "the line is longer than " + std::to_string(kMaxLineBytes / 1024) + " KiB; refused";
-      tooLong.status = kUsageError;
-    } else {
-      if (answers.size() >= kCachedAnswers && answers.find(line.text) == nullptr) answers.clear();
-      bool added = false;
-      answer = &answers
-                    .findOrAdd(
-                        line.text, [&] { return answerer.answer(std::string(line.text)); }, added)
-                    .value;
+    Answer fresh;
+    Answer* answer = line.tooLong ? nullptr : answers.find(line.text);
+    if (answer == nullptr) {
+      if (line.tooLong) {
+        fresh.line = "\n";
+        fresh.warning =
+            "the line is longer than " + std::to_string(kMaxLineBytes / 1024) + " KiB; refused";
+        fresh.status = kUsageError;
+        answer = &fresh;
+      } else {
+        fresh = answerer.answer(std::string(line.text));
+        const std::size_t bytes = bytesOf(fresh);
+        answer = answers.add(line.text, std::move(fresh), bytes);
+        // An answer too large to keep is used once.
+        if (answer == nullptr) answer = &fresh;
+      }
     }
     if (!answer->warning.empty()) {
       if (answer->warned) {

@@ -5,7 +5,8 @@
 namespace quorvel_tool {
 
 void printLine(std::ostream& err, const std::string& message) {
-  err << "quorvel: " << escaped(message) << '\n';
+  // One write for the line: standard error is unbuffered, and a stream may print many lines.
+  err << "quorvel: " + escaped(message) + '\n';
 }
 
 void printLines(std::ostream& err, const Diagnostics& diagnostics) {
