@@ -1,9 +1,9 @@
 // Running the tool on any command line, with any bytes on its standard input and in the one file
 // it may open, ends with a status from 0 to 3; every line on standard error starts with
-// "quorvel: " and holds no raw control byte; a usage error (2) writes exactly one (a stream of
-// requests also names its refused lines); no raw control byte but the line end reaches the
-// output either; and with --json the output is one JSON document, for errors too (a stream: one
-// JSON document a line).
+// "quorvel: " and holds no raw control byte, bidi control or invisible format character; a
+// usage error (2) writes exactly one (a stream of requests also names its refused lines); no
+// raw control byte but the line end reaches the output either; and with --json the output is
+// one JSON document, for errors too (a stream: one JSON document a line).
 //
 // The input: the arguments, one a line, up to the first NUL byte; the bytes after it are
 // standard input, and also the content of the file named "log". "@..." in an argument names the

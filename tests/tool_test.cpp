@@ -554,11 +554,21 @@ TEST(TagInputTest, QuotesCallerTextOnOneLine) {
       {"overlong form", "\xc0\xaf", 60, "\"\\xc0\\xaf\""},
       {"surrogate", "\xed\xa0\x80", 60, "\"\\xed\\xa0\\x80\""},
       {"never cut inside a sequence", "ab\xc3\xa9", 3, "\"ab\"... (4 bytes)"},
+      {"bidi override", "x\xe2\x80\xaetxt.exe", 60, "\"x\\u202etxt.exe\""},
+      {"bidi embedding and isolates", "\xe2\x80\xaa\xe2\x80\xac\xe2\x81\xa6\xe2\x81\xa9", 60,
+       "\"\\u202a\\u202c\\u2066\\u2069\""},
+      {"zero width and marks", "a\xe2\x80\x8b\xe2\x80\x8f\xef\xbb\xbf", 60,
+       "\"a\\u200b\\u200f\\ufeff\""},
+      {"neighbours of the escaped ranges kept",
+       "\xe2\x80\x8a\xe2\x80\x90\xe2\x80\xa9\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa", 60,
+       "\"\xe2\x80\x8a\xe2\x80\x90\xe2\x80\xa9\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa\""},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(tool::quoted(row.text, row.limit), row.expected);
   }
+  // The parser's own messages go through the same escaping, quotes aside.
+  EXPECT_EQ(tool::escaped("a\"\x1b\xe2\x80\xae"), "a\"\\x1b\\u202e");
 }
 
 TEST(TagInputTest, RefusesArgumentsThatAreNotUtf8) {
@@ -886,8 +896,8 @@ class StreamTest : public ::testing::Test {
 };
 
 TEST_F(StreamTest, EscapesTheInputsNameInItsMessages) {
-  const std::string name = "x\x1b[2Jy.log";
-  const std::string shown = "x\\x1b[2Jy.log";
+  const std::string name = "x\x1b[2J\xe2\x80\xaey.log";
+  const std::string shown = "x\\x1b[2J\\u202ey.log";
   const struct {
     const char* name;
     std::vector<std::string> arguments;

@@ -46,13 +46,33 @@ void appendHex(std::string& out, unsigned char byte) {
   out += kHex[byte & 0xF];
 }
 
-// Appends text[0, end) to `out`, escaping what a terminal could act on or JSON cannot carry.
+// Whether the code point of the three-byte UTF-8 sequence at text[i] is a bidirectional
+// control (U+202A to U+202E, U+2066 to U+2069) or an invisible format character (U+200B to
+// U+200F, U+FEFF): text that reorders or hides what a message shows around it.
+bool isHidingFormatCharacter(const std::string& text, std::size_t i, unsigned* codePoint) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned>(text[i + k] & 0xFF); };
+  const unsigned code = ((byte(0) & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
+  *codePoint = code;
+  return (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069) ||
+         (code >= 0x200B && code <= 0x200F) || code == 0xFEFF;
+}
+
+// Appends text[0, end) to `out`, escaping what a terminal could act on, what could make a
+// message read other than it is, and what JSON cannot carry.
 void appendEscaped(std::string& out, const std::string& text, std::size_t end, bool escapeQuotes) {
   for (std::size_t i = 0; i < end;) {
     const auto lead = static_cast<unsigned char>(text[i]);
     const std::size_t length = utf8SequenceLength(text, i);
     const bool c1Control =
         length == 2 && lead == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0;
+    unsigned codePoint = 0;
+    if (length == 3 && isHidingFormatCharacter(text, i, &codePoint)) {
+      static const char kHex[] = "0123456789abcdef";
+      out += "\\u";
+      for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(codePoint >> shift) & 0xF];
+      i += length;
+      continue;
+    }
     if (length == 0 || lead < 0x20 || lead == 0x7F || c1Control) {
       for (std::size_t k = 0; k < std::max<std::size_t>(length, 1); ++k) {
         appendHex(out, static_cast<unsigned char>(text[i + k]));

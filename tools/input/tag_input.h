@@ -23,13 +23,14 @@ class InputError : public std::runtime_error {
 };
 
 // Returns the text in double quotes, cut short past `limit` bytes (never inside a UTF-8
-// sequence), with `"` and `\` escaped and control bytes, C1 controls and bytes that are not
-// valid UTF-8 written as \xHH, so that echoing a caller's text keeps a message on one line that
-// no terminal takes for a command.
+// sequence), escaped as escaped() does and with `"` and `\` escaped too, so that echoing a
+// caller's text keeps a message on one line that no terminal takes for a command.
 std::string quoted(const std::string& text, std::size_t limit = 60);
 
 // Returns the text with control bytes, C1 controls and bytes that are not valid UTF-8 written
-// as \xHH, for messages that are not the tool's own (the argument parser's).
+// as \xHH, and bidirectional controls (U+202A to U+202E, U+2066 to U+2069) and invisible format
+// characters (U+200B to U+200F, U+FEFF) as \uHHHH, which would reorder or hide the text around
+// them: the form of everything from outside that a message echoes.
 std::string escaped(const std::string& text);
 
 // Returns the offset of the first byte of `text` that is not part of valid UTF-8, or npos.
