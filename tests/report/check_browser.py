@@ -38,6 +38,9 @@ PROBE = """(function () {
   return JSON.stringify(seen);
 })()"""
 TIMEOUT = 60
+# The exit status that tells CTest the check did not run (its SKIP_RETURN_CODE): a machine
+# without Chromium, such as a package build's, skips it.
+SKIPPED = 77
 
 
 class Browser:
@@ -169,7 +172,8 @@ def main():
     parser.add_argument("--chromium", default=shutil.which("chromium") or "chromium")
     args = parser.parse_args()
     if not shutil.which(args.chromium):
-        sys.exit("chromium not found (Debian: chromium; scripts/test installs it)")
+        print(f"skipped: {args.chromium} not found (Debian: chromium; scripts/test installs it)")
+        sys.exit(SKIPPED)
     shutil.rmtree(args.work, ignore_errors=True)
     os.makedirs(args.work)
     log = os.path.join(args.work, "traffic.log")
