@@ -1,0 +1,27 @@
+# quorvel_add_version_resource(<target> <description>): gives a Windows DLL or program a version
+# resource (VERSIONINFO) with the project's version, the target's file name and the copyright
+# line of LICENSE, so that Windows shows what the file is and which release it comes from.
+file(STRINGS "${PROJECT_SOURCE_DIR}/LICENSE" QUORVEL_RC_COPYRIGHT REGEX "^Copyright " LIMIT_COUNT 1)
+
+function(quorvel_add_version_resource target description)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "SHARED_LIBRARY")
+    set(QUORVEL_RC_FILETYPE VFT_DLL)
+    set(suffix ${CMAKE_SHARED_LIBRARY_SUFFIX})
+    set(prefix ${CMAKE_SHARED_LIBRARY_PREFIX})
+  else()
+    set(QUORVEL_RC_FILETYPE VFT_APP)
+    set(suffix ${CMAKE_EXECUTABLE_SUFFIX})
+    set(prefix "")
+  endif()
+  get_target_property(name ${target} OUTPUT_NAME)
+  if(NOT name)
+    set(name ${target})
+  endif()
+  set(QUORVEL_RC_NAME ${name})
+  set(QUORVEL_RC_FILE_NAME ${prefix}${name}${suffix})
+  set(QUORVEL_RC_DESCRIPTION "${description}")
+  set(rc "${CMAKE_CURRENT_BINARY_DIR}/${target}_version.rc")
+  configure_file("${PROJECT_SOURCE_DIR}/cmake/version.rc.in" "${rc}" @ONLY)
+  target_sources(${target} PRIVATE "${rc}")
+endfunction()
