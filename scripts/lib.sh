@@ -4,7 +4,8 @@
 #   root        the checkout's root
 #   build_root  where every build directory goes: QUORVEL_BUILD_ROOT, default build/ at the root
 #   jobs        parallel jobs for builds, tests and fuzzing: QUORVEL_JOBS, default every core
-# and defines install_deps and configure below. Build settings live in CMakePresets.json.
+# and defines install_deps, configure and copy_checkout below. Build settings live in
+# CMakePresets.json.
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -22,4 +23,17 @@ configure() {
   local preset=$1 dir=$2
   shift 2
   cmake --preset "$preset" -B "$dir" "$@"
+}
+
+# copy_checkout <directory>: copies into it the files a clean clone of this checkout would hold,
+# as the working tree has them now, and the new files git does not ignore; no build tree and
+# nothing else that is ignored.
+copy_checkout() {
+  local dest=$1
+  mkdir -p "$dest"
+  git -C "$root" ls-files --cached --others --exclude-standard -z |
+    while IFS= read -r -d '' file; do
+      # A tracked file deleted in the working tree is not copied.
+      if [ -e "$file" ] || [ -L "$file" ]; then printf '%s\0' "$file"; fi
+    done | tar --null -T - -cf - | tar -x -C "$dest"
 }
