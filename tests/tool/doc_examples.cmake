@@ -2,7 +2,8 @@
 # indented lines it prints, standard output first and standard error after it. The command runs
 # in bash (for the quoting the document shows) in a directory holding the tags.txt the document
 # speaks of and every file it shows as "$ cat FILE" with its lines; a line "..." ends what is
-# compared of an example's output.
+# compared of an example's output, and "..." within a line stands for any text of that line
+# (the list of the commands, which their table makes).
 #
 #   cmake -DDOC=docs/cli.md -DTOOL_DIR=dir/of/quorvel -DWORK_DIR=dir -P doc_examples.cmake
 
@@ -34,7 +35,22 @@ function(check_example)
     string(LENGTH "${wanted}" length)
     string(SUBSTRING "${actual}" 0 ${length} actual)
   endif()
-  if(NOT actual STREQUAL wanted)
+  set(matches FALSE)
+  if(wanted MATCHES "[.][.][.]")
+    # The expected text as a regular expression: every character that means something there
+    # escaped, then each "..." any text within its line.
+    set(pattern "${wanted}")
+    foreach(special \\ . [ ] * + ? ( ) ^ $ |)
+      string(REPLACE "${special}" "\\${special}" pattern "${pattern}")
+    endforeach()
+    string(REPLACE "\\.\\.\\." "[^\n]*" pattern "${pattern}")
+    if(actual MATCHES "^${pattern}$")
+      set(matches TRUE)
+    endif()
+  elseif(actual STREQUAL wanted)
+    set(matches TRUE)
+  endif()
+  if(NOT matches)
     message("example: $ ${command}\n---- expected:\n${wanted}\n---- printed:\n${actual}\n")
     math(EXPR failures "${failures} + 1")
     set(failures ${failures} PARENT_SCOPE)

@@ -1,0 +1,30 @@
+# The documents name every command the tool's help lists: docs/cli.md in one of its "## "
+# headings and README.md in its command table ("`quorvel COMMAND"), so that a command added
+# without its documentation fails.
+#   cmake -DTOOL=quorvel -DCLI_DOC=docs/cli.md -DREADME=README.md -P check_command_docs.cmake
+cmake_minimum_required(VERSION 3.22...3.25)
+foreach(variable TOOL CLI_DOC README)
+  if(NOT DEFINED ${variable} OR "${${variable}}" STREQUAL "")
+    message(FATAL_ERROR "check_command_docs.cmake needs -D${variable}=...")
+  endif()
+endforeach()
+include("${CMAKE_CURRENT_LIST_DIR}/help_words.cmake")
+
+tool_command_line(commands options value_options)
+file(READ "${CLI_DOC}" cli_doc)
+file(READ "${README}" readme)
+set(missing)
+foreach(command IN LISTS commands)
+  if(NOT cli_doc MATCHES "\n## ([^\n]* )?${command}( [^\n]*)?\n")
+    list(APPEND missing "${CLI_DOC}: a \"## ${command}\" heading")
+  endif()
+  if(NOT readme MATCHES "\n\\| `quorvel ${command}[ `]")
+    list(APPEND missing "${README}: a row \"| `quorvel ${command}\" in the command table")
+  endif()
+endforeach()
+if(missing)
+  list(JOIN missing "; " missing)
+  message(FATAL_ERROR "missing: ${missing}")
+endif()
+list(LENGTH commands count)
+message(STATUS "${CLI_DOC} and ${README} name the tool's ${count} commands")
