@@ -877,16 +877,8 @@ class RecordingBuffer : public std::streambuf {
   int flushes_ = 0;
 };
 
-class StreamTest : public ::testing::Test {
+class StreamTest : public TagFileTest {
  protected:
-  std::string fileWith(const std::string& name, const std::string& content) {
-    const std::string path = ::testing::TempDir() + "quorvel_stream_test_" + name;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << content;
-    out.close();
-    EXPECT_TRUE(out) << "cannot write " << path;
-    return path;
-  }
   // Inputs that open the file at `path` for any name.
   static tool::InputSource opening(const std::string& path) {
     tool::InputSource source;
