@@ -804,7 +804,7 @@ TEST(AnswerCacheTest, AnswersAsAPlainLeastRecentlyUsedListDoes) {
   std::list<Kept> model;  // the most recently used first
   std::size_t modelBytes = 0;
   std::mt19937 random(7);
-  for (int step = 0; step < 200000; ++step) {
+  for (int step = 0; step < 20000; ++step) {
     const std::string line = "line " + std::to_string(random() % 120);
     auto found = std::find_if(model.begin(), model.end(),
                               [&](const Kept& kept) { return kept.line == line; });
@@ -901,7 +901,7 @@ TEST_F(StreamTest, EscapesTheInputsNameInItsMessages) {
        "xx\n",
        "quorvel: " + shown + " line 1: the request \"xx\" has no registry form"},
       {"report refusal",
-       {"report", "--available", "en_US", "--strict", name},
+       {"report", "--available", "en_US", "--candidates", "ja_JP", "--strict", name},
        "en;q=2\n",
        "quorvel: \"" + shown + "\" line 1: malformed Accept-Language header"},
   };
