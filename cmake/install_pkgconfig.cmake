@@ -7,7 +7,8 @@
 #     where a -L/usr/lib/... would otherwise come before a user's own -L for other libraries;
 #   - anywhere else, it finds its prefix from its own location (${pcfiledir}), so that the tree
 #     stays valid wherever it is moved.
-# Expects QUORVEL_PC_TEMPLATE, QUORVEL_PC_BUILD_DIR, QUORVEL_PC_LIBDIR, QUORVEL_PC_INCLUDEDIR
+# Expects QUORVEL_PC_NAME (the package: quorvel-4-0, quorvel-negotiate), QUORVEL_PC_TEMPLATE,
+# QUORVEL_PC_BUILD_DIR, QUORVEL_PC_LIBDIR, QUORVEL_PC_INCLUDEDIR
 # (CMAKE_INSTALL_LIBDIR and CMAKE_INSTALL_INCLUDEDIR of the build), QUORVEL_PC_DEFINITIONS (the
 # -D flags a static library's users need) and PROJECT_VERSION.
 
@@ -31,5 +32,5 @@ foreach(dir LIBDIR INCLUDEDIR)
     set(QUORVEL_PC_${dir} "\${prefix}/${QUORVEL_PC_${dir}}")
   endif()
 endforeach()
-configure_file("${QUORVEL_PC_TEMPLATE}" "${QUORVEL_PC_BUILD_DIR}/quorvel-4-0.pc" @ONLY)
-file(INSTALL "${QUORVEL_PC_BUILD_DIR}/quorvel-4-0.pc" DESTINATION "${pc_dir}")
+configure_file("${QUORVEL_PC_TEMPLATE}" "${QUORVEL_PC_BUILD_DIR}/${QUORVEL_PC_NAME}.pc" @ONLY)
+file(INSTALL "${QUORVEL_PC_BUILD_DIR}/${QUORVEL_PC_NAME}.pc" DESTINATION "${pc_dir}")

@@ -2,6 +2,10 @@
 #   install          installs the build tree into PREFIX and checks the installed layout;
 #   find_package     builds and runs find_package/ against PREFIX;
 #   pkg_config       compiles consumer.cpp with the flags pkg-config gives for PREFIX and runs it;
+#   negotiate        builds negotiate_example.c, the negotiation library's documented example, as
+#                    C99 with the flags pkg-config gives (cc -std=c99 -Wall -Wextra -pedantic)
+#                    and through the CMake package (negotiate_find_package/), and runs both:
+#                    each must print "en_US language";
 #   add_subdirectory builds and runs embedded/ with the library's source tree embedded, installs
 #   fetchcontent     it with the embedding project's `cmake --install` and runs the installed
 #                    program.
@@ -10,8 +14,8 @@
 #
 # cmake -DMODE=... -DSOURCE_DIR=... -DBINARY_DIR=... -DWORK_DIR=... [-DPREFIX=...] -DSHARED=...
 #       -DCXX_COMPILER=... -DGENERATOR=... [-DCONFIG=...] [-DCXX_FLAGS=...] [-DLINKER_FLAGS=...]
-#       [-DPKG_CONFIG=...] [-DREADELF=...] [-DLIBDIR=...] [-DBINDIR=...] -DVERSION=...
-#       -DSOVERSION=... -P run_consumer.cmake
+#       [-DPKG_CONFIG=...] [-DREADELF=...] [-DLIBDIR=...] [-DBINDIR=...] [-DC_COMPILER=...]
+#       -DVERSION=... -DSOVERSION=... -P run_consumer.cmake
 # LIBDIR and BINDIR are the install tree's library and program directories below the prefix
 # (lib, lib64, lib/<multiarch>; bin).
 cmake_minimum_required(VERSION 3.22...3.25)
@@ -79,10 +83,22 @@ function(build_and_run project_dir build_dir)
   set(consumer_program "${program}" PARENT_SCOPE)
 endfunction()
 
-# The files of the shared library that a program needs to start, below the prefix.
-set(runtime_files ${LIBDIR}/libquorvel-4-0.so.${SOVERSION} ${LIBDIR}/libquorvel-4-0.so.${VERSION})
+# Runs the negotiation example and stops unless it printed its answer.
+function(expect_example program)
+  execute_process(COMMAND "${program}" RESULT_VARIABLE status OUTPUT_VARIABLE out
+    ERROR_VARIABLE out)
+  if(NOT status EQUAL 0 OR NOT out STREQUAL "en_US language\n")
+    message(FATAL_ERROR "${program} printed \"${out}\" (exit ${status}), expected "
+      "\"en_US language\"")
+  endif()
+endfunction()
 
-if(MODE MATCHES "^(install|find_package|pkg_config)$" AND NOT PREFIX)
+# The files of the shared libraries that a program needs to start, below the prefix: the
+# library and the negotiation library (whose SONAME version is its own).
+set(runtime_files ${LIBDIR}/libquorvel-4-0.so.${SOVERSION} ${LIBDIR}/libquorvel-4-0.so.${VERSION}
+  ${LIBDIR}/libquorvel-negotiate.so.1 ${LIBDIR}/libquorvel-negotiate.so.${VERSION})
+
+if(MODE MATCHES "^(install|find_package|pkg_config|negotiate)$" AND NOT PREFIX)
   message(FATAL_ERROR "run_consumer.cmake needs -DPREFIX=... for ${MODE}")
 endif()
 
@@ -90,15 +106,18 @@ if(MODE STREQUAL "install")
   file(REMOVE_RECURSE "${PREFIX}")
   run("${CMAKE_COMMAND}" --install "${BINARY_DIR}" --prefix "${PREFIX}" ${install_config})
   if(SHARED)
-    set(library_files ${LIBDIR}/libquorvel-4-0.so ${runtime_files})
+    set(library_files ${LIBDIR}/libquorvel-4-0.so ${LIBDIR}/libquorvel-negotiate.so
+      ${runtime_files})
   else()
-    set(library_files ${LIBDIR}/libquorvel-4-0.a)
+    set(library_files ${LIBDIR}/libquorvel-4-0.a ${LIBDIR}/libquorvel-negotiate.a)
   endif()
   foreach(file
-      include/quorvelw400.h include/quorvel400.h include/quorvel_export.h ${library_files}
+      include/quorvelw400.h include/quorvel400.h include/quorvel_export.h
+      include/quorvel_negotiate.h include/quorvel_negotiate.hpp ${library_files}
       ${LIBDIR}/cmake/quorvel/quorvelConfig.cmake
       ${LIBDIR}/cmake/quorvel/quorvelConfigVersion.cmake
-      ${LIBDIR}/cmake/quorvel/quorvelTargets.cmake ${LIBDIR}/pkgconfig/quorvel-4-0.pc)
+      ${LIBDIR}/cmake/quorvel/quorvelTargets.cmake ${LIBDIR}/pkgconfig/quorvel-4-0.pc
+      ${LIBDIR}/pkgconfig/quorvel-negotiate.pc)
     if(NOT EXISTS "${PREFIX}/${file}")
       message(FATAL_ERROR "the install tree lacks ${file}")
     endif()
@@ -115,7 +134,8 @@ if(MODE STREQUAL "install")
   # Nothing of the library's inside lands in the public include directory.
   file(GLOB headers RELATIVE "${PREFIX}/include" "${PREFIX}/include/*")
   list(SORT headers)
-  if(NOT headers STREQUAL "quorvel400.h;quorvel_export.h;quorvelw400.h")
+  if(NOT headers STREQUAL
+     "quorvel400.h;quorvel_export.h;quorvel_negotiate.h;quorvel_negotiate.hpp;quorvelw400.h")
     message(FATAL_ERROR "unexpected public headers: ${headers}")
   endif()
   if(READELF AND SHARED)
@@ -187,6 +207,53 @@ elseif(MODE STREQUAL "pkg_config")
   check_linking("${build_dir}/consumer")
   set(ENV{LD_LIBRARY_PATH} "${PREFIX}/${LIBDIR}")
   run("${build_dir}/consumer")
+
+elseif(MODE STREQUAL "negotiate")
+  if(NOT PKG_CONFIG OR NOT C_COMPILER)
+    message(FATAL_ERROR "this check needs pkg-config and a C compiler")
+  endif()
+  set(ENV{PKG_CONFIG_LIBDIR} "${PREFIX}/${LIBDIR}/pkgconfig")
+  unset(ENV{PKG_CONFIG_PATH})
+  # A static library of C++ needs the C++ runtime, so a C program links it with the C++
+  # compiler, and pkg-config --static adds the library it is built on.
+  set(static)
+  if(NOT SHARED)
+    set(static --static)
+  endif()
+  foreach(part cflags libs)
+    execute_process(COMMAND "${PKG_CONFIG}" ${static} --${part} quorvel-negotiate
+      OUTPUT_VARIABLE ${part} OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+      message(FATAL_ERROR "pkg-config --${part} quorvel-negotiate failed")
+    endif()
+    separate_arguments(${part} UNIX_COMMAND "${${part}}")
+  endforeach()
+  separate_arguments(linker_flags UNIX_COMMAND "${LINKER_FLAGS}")
+  set(build_dir "${WORK_DIR}/negotiate")
+  file(REMOVE_RECURSE "${build_dir}")
+  file(MAKE_DIRECTORY "${build_dir}")
+  set(c_build "${C_COMPILER}" -std=c99 -Wall -Wextra -pedantic -Werror ${cflags})
+  if(SHARED)
+    run(${c_build} "${here}/negotiate_example.c" -o "${build_dir}/example" ${libs}
+      ${linker_flags})
+  else()
+    run(${c_build} -c "${here}/negotiate_example.c" -o "${build_dir}/example.o")
+    run("${CXX_COMPILER}" "${build_dir}/example.o" -o "${build_dir}/example" ${libs}
+      ${linker_flags})
+  endif()
+  set(ENV{LD_LIBRARY_PATH} "${PREFIX}/${LIBDIR}")
+  expect_example("${build_dir}/example")
+
+  set(project_build "${WORK_DIR}/negotiate_find_package")
+  file(REMOVE_RECURSE "${project_build}")
+  run("${CMAKE_COMMAND}" -S "${here}/negotiate_find_package" -B "${project_build}"
+    -G "${GENERATOR}" "-DCMAKE_C_COMPILER=${C_COMPILER}" "-DCMAKE_CXX_COMPILER=${CXX_COMPILER}"
+    "-DCMAKE_BUILD_TYPE=${CONFIG}" "-DCMAKE_EXE_LINKER_FLAGS=${LINKER_FLAGS}"
+    "-DCMAKE_PREFIX_PATH=${PREFIX}")
+  run("${CMAKE_COMMAND}" --build "${project_build}" --config "${CONFIG}")
+  find_program(program consumer PATHS "${project_build}" "${project_build}/${CONFIG}"
+    NO_DEFAULT_PATH NO_CACHE)
+  expect_example("${program}")
 
 elseif(MODE MATCHES "^(add_subdirectory|fetchcontent)$")
   set(build_dir "${WORK_DIR}/${MODE}")

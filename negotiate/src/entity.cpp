@@ -1,0 +1,338 @@
+#include "entity.h"
+
+#include <algorithm>
+#include <map>
+#include <utility>
+
+namespace quorvelneg {
+namespace detail {
+namespace {
+
+constexpr std::string_view kSource = "SOURCE";
+
+bool isSeparator(char c) { return c == '-' || c == '_'; }
+
+}  // namespace
+
+std::unique_ptr<Entity> Entity::create(const std::vector<std::string_view>& available,
+                                       const std::vector<std::string_view>& preferences,
+                                       bool source, TextSink& error) {
+  for (std::size_t i = 0; i < available.size(); ++i) {
+    if (available[i].empty()) {
+      error << "available tag " << static_cast<unsigned long long>(i + 1) << " is empty";
+      return nullptr;
+    }
+  }
+  std::vector<std::string_view> spellings = available;
+  if (source) spellings.push_back(kSource);
+  std::sort(spellings.begin(), spellings.end());
+  spellings.erase(std::unique(spellings.begin(), spellings.end()), spellings.end());
+
+  std::unique_ptr<Entity> entity(new Entity());
+  const RegistryNames& names = registryNames();
+  entity->tags_.reserve(spellings.size());
+  entity->exactOf_.assign(names.size(), kNoIndex);
+  std::map<std::string, Index> ownByFolding;
+  for (const std::string_view spelling : spellings) {
+    const auto index = static_cast<Index>(entity->tags_.size());
+    AvailableTag tag;
+    tag.spelling = std::string(spelling);
+    tag.source = spelling == kSource;
+    if (!tag.source) tag.registry = registryTagSpelledBy(spelling);
+    if (tag.registry != kNoIndex) {
+      const Index earlier = entity->exactOf_[tag.registry];
+      if (earlier != kNoIndex) {
+        const std::string& form = names[tag.registry].name;
+        error << "the available tags ";
+        writeQuoted(error, entity->tags_[earlier].spelling);
+        error << " and ";
+        writeQuoted(error, spelling);
+        error << " both mean the "
+              << (form.find('_') == std::string::npos ? "language " : "locale ") << form;
+        return nullptr;
+      }
+      entity->exactOf_[tag.registry] = index;
+    } else if (!tag.source) {
+      std::string folded(spelling);
+      for (char& c : folded) c = foldUnit(c);
+      const auto inserted = ownByFolding.emplace(std::move(folded), index);
+      if (!inserted.second) {
+        error << "the available tags ";
+        writeQuoted(error, entity->tags_[inserted.first->second].spelling);
+        error << " and ";
+        writeQuoted(error, spelling);
+        error << " differ only in letter case and separators, so no visitor can tell them apart";
+        return nullptr;
+      }
+    } else {
+      entity->source_ = index;
+    }
+    entity->tags_.push_back(std::move(tag));
+  }
+  entity->build();
+
+  for (const std::string_view preference : preferences) {
+    const Key key = entity->keyOfRequest(preference);
+    if (key.kind != Key::kNone) entity->preferences_.push_back(key);
+  }
+  entity->allWords_.resize(wordsFor(entity->size()));
+  Bits(entity->allWords_.data(), entity->size()).fill();
+  entity->default_ = entity->decideWithin(entity->all());
+  if (entity->source_ != kNoIndex) {
+    entity->sourceRequest_.rule = Rule::kSource;
+    entity->sourceRequest_.answer = entity->source_;
+  } else if (!entity->dominance_.empty()) {
+    entity->sourceRequest_.rule = Rule::kDominance;
+    entity->sourceRequest_.answer = entity->dominance_.front();
+  }
+  return entity;
+}
+
+void Entity::build() {
+  const RegistryNames& names = registryNames();
+
+  // Each language's available tags, in the order getFallbackWithinLanguage tries them.
+  languageSlice_.assign(names.size(), Slice());
+  for (Index language = 0; language < names.size(); ++language) {
+    if (!names[language].isLanguage) continue;
+    Slice& slice = languageSlice_[language];
+    slice.begin = static_cast<std::uint32_t>(languageOrder_.size());
+    if (exactOf_[language] != kNoIndex) languageOrder_.push_back(exactOf_[language]);
+    for (const Index element : names[language].priorityList) {
+      if (exactOf_[element] != kNoIndex) languageOrder_.push_back(exactOf_[element]);
+    }
+    slice.end = static_cast<std::uint32_t>(languageOrder_.size());
+  }
+
+  // The available registry tags by the language code they are written with.
+  std::vector<std::pair<Index, Index>> byCode;
+  for (Index i = 0; i < tags_.size(); ++i) {
+    if (tags_[i].registry == kNoIndex) continue;
+    const Index code = names.find(names[tags_[i].registry].primary());
+    if (code != kNoIndex) byCode.emplace_back(code, i);
+  }
+  std::sort(byCode.begin(), byCode.end());
+  primarySlice_.assign(names.size(), Slice());
+  for (const auto& entry : byCode) {
+    Slice& slice = primarySlice_[entry.first];
+    if (slice.begin == slice.end) slice.begin = static_cast<std::uint32_t>(primaryMembers_.size());
+    primaryMembers_.push_back(entry.second);
+    slice.end = static_cast<std::uint32_t>(primaryMembers_.size());
+  }
+
+  for (Index i = 0; i < tags_.size(); ++i) {
+    if (tags_[i].registry != kNoIndex && names[tags_[i].registry].hasOrdinal) {
+      dominance_.push_back(i);
+    }
+  }
+  std::stable_sort(dominance_.begin(), dominance_.end(), [&](Index a, Index b) {
+    return names[tags_[a].registry].ordinal < names[tags_[b].registry].ordinal;
+  });
+
+  // The site's own tags under every prefix a range can name: each subtag boundary, and the
+  // whole tag.
+  std::map<std::string, std::pair<std::string_view, std::vector<Index>>> prefixes;
+  std::map<std::string, Index> whole;
+  for (Index i = 0; i < tags_.size(); ++i) {
+    if (tags_[i].registry != kNoIndex || tags_[i].source) continue;
+    const std::string_view spelling = tags_[i].spelling;
+    for (std::size_t end = 1; end <= spelling.size(); ++end) {
+      if (end < spelling.size() && !isSeparator(spelling[end])) continue;
+      const std::string_view prefix = spelling.substr(0, end);
+      std::string folded(prefix);
+      for (char& c : folded) c = foldUnit(c);
+      auto& entry = prefixes[folded];
+      entry.first = prefix;
+      entry.second.push_back(i);
+      if (end == spelling.size()) whole[folded] = i;
+    }
+  }
+  for (const auto& entry : prefixes) {
+    OwnPrefix prefix;
+    prefix.text = entry.second.first;
+    prefix.hash = foldedHash(prefix.text);
+    const auto exact = whole.find(entry.first);
+    if (exact != whole.end()) prefix.exact = exact->second;
+    prefix.members.begin = static_cast<std::uint32_t>(ownMembers_.size());
+    ownMembers_.insert(ownMembers_.end(), entry.second.second.begin(), entry.second.second.end());
+    prefix.members.end = static_cast<std::uint32_t>(ownMembers_.size());
+    ownPrefixes_.push_back(prefix);
+  }
+  if (!ownPrefixes_.empty()) {
+    std::size_t buckets = 16;
+    while (buckets < ownPrefixes_.size() * 2) buckets *= 2;
+    ownBuckets_.assign(buckets, kNoIndex);
+    for (Index p = 0; p < ownPrefixes_.size(); ++p) {
+      std::size_t bucket = ownPrefixes_[p].hash & (buckets - 1);
+      while (ownBuckets_[bucket] != kNoIndex) bucket = (bucket + 1) & (buckets - 1);
+      ownBuckets_[bucket] = p;
+    }
+  }
+}
+
+const char* Entity::form(Index i) const {
+  const AvailableTag& tag = tags_[i];
+  if (tag.source) return kSource.data();
+  if (tag.registry != kNoIndex) return registryNames()[tag.registry].name.c_str();
+  return tag.spelling.c_str();
+}
+
+const char* Entity::nameOf(Key key) const {
+  switch (key.kind) {
+    case Key::kRegistry:
+      return registryNames()[key.id].name.c_str();
+    case Key::kOwn:
+      return tags_[key.id].spelling.c_str();
+    case Key::kSource:
+      return kSource.data();
+    case Key::kNone:
+    case Key::kUnread:
+      break;
+  }
+  return nullptr;
+}
+
+const Entity::OwnPrefix* Entity::findOwnPrefix(std::string_view text) const {
+  if (ownBuckets_.empty() || text.empty()) return nullptr;
+  const std::uint64_t hash = foldedHash(text);
+  const std::size_t mask = ownBuckets_.size() - 1;
+  for (std::size_t bucket = hash & mask;; bucket = (bucket + 1) & mask) {
+    const Index p = ownBuckets_[bucket];
+    if (p == kNoIndex) return nullptr;
+    if (ownPrefixes_[p].hash == hash && foldedEqual(ownPrefixes_[p].text, text)) {
+      return &ownPrefixes_[p];
+    }
+  }
+}
+
+Index Entity::ownTagNamed(std::string_view text) const {
+  const OwnPrefix* prefix = findOwnPrefix(text);
+  return prefix == nullptr ? kNoIndex : prefix->exact;
+}
+
+Key Entity::keyOfRequest(std::string_view tag) const {
+  Key key;
+  if (tag == kSource) {
+    key.kind = Key::kSource;
+    return key;
+  }
+  key.id = ownTagNamed(tag);
+  if (key.id != kNoIndex) {
+    key.kind = Key::kOwn;
+    return key;
+  }
+  key.id = registryFormOfTag(tag);
+  if (key.id != kNoIndex) key.kind = Key::kRegistry;
+  return key;
+}
+
+Key Entity::keyOfRange(std::string_view range) const {
+  Key key;
+  if (!ownBuckets_.empty()) {
+    key.id = ownTagNamed(range);
+    if (key.id == kNoIndex) key.id = ownTagNamed(withoutExtensions(range));
+    if (key.id != kNoIndex) {
+      key.kind = Key::kOwn;
+      return key;
+    }
+  }
+  key.id = registryFormOfRange(range);
+  if (key.id != kNoIndex) key.kind = Key::kRegistry;
+  return key;
+}
+
+Entity::Match Entity::resolve(Key key, const Bits& candidates) const {
+  Match match;
+  switch (key.kind) {
+    case Key::kRegistry: {
+      const Index exact = exactOf_[key.id];
+      if (exact != kNoIndex && candidates.test(exact)) {
+        match.answer = exact;
+        return match;
+      }
+      const Index language = registryNames()[key.id].language;
+      if (language == kNoIndex) return match;
+      const Slice slice = languageSlice_[language];
+      for (std::uint32_t k = slice.begin; k < slice.end; ++k) {
+        if (candidates.test(languageOrder_[k])) {
+          match.answer = languageOrder_[k];
+          match.language = language;
+          return match;
+        }
+      }
+      return match;
+    }
+    case Key::kOwn:
+      if (candidates.test(key.id)) match.answer = key.id;
+      return match;
+    case Key::kSource:
+      if (source_ != kNoIndex && candidates.test(source_)) match.answer = source_;
+      return match;
+    case Key::kNone:
+    case Key::kUnread:
+      break;
+  }
+  return match;
+}
+
+Decision Entity::decideWithin(const Bits& candidates) const {
+  Decision decision;
+  for (std::size_t p = 0; p < preferences_.size(); ++p) {
+    const Match match = resolve(preferences_[p], candidates);
+    if (match.answer != kNoIndex) {
+      decision.rule = Rule::kPreference;
+      decision.answer = match.answer;
+      decision.language = match.language;
+      decision.preference = static_cast<std::uint32_t>(p + 1);
+      return decision;
+    }
+  }
+  if (source_ != kNoIndex && candidates.test(source_)) {
+    decision.rule = Rule::kSource;
+    decision.answer = source_;
+    return decision;
+  }
+  for (const Index i : dominance_) {
+    if (candidates.test(i)) {
+      decision.rule = Rule::kDominance;
+      decision.answer = i;
+      return decision;
+    }
+  }
+  return decision;
+}
+
+void Entity::markFilter(const RegistryFilter& filter, Bits& marked) const {
+  if (filter.kind == RegistryFilter::kExact) {
+    if (exactOf_[filter.tag] != kNoIndex) marked.set(exactOf_[filter.tag]);
+  } else if (filter.kind == RegistryFilter::kPrimary) {
+    const Slice slice = primarySlice_[filter.tag];
+    for (std::uint32_t k = slice.begin; k < slice.end; ++k) marked.set(primaryMembers_[k]);
+  }
+}
+
+void Entity::markOwnPrefix(std::string_view range, Bits& marked, Bits& groupsDone) const {
+  const OwnPrefix* prefix = findOwnPrefix(range);
+  if (prefix == nullptr) return;
+  const auto group = static_cast<std::size_t>(prefix - ownPrefixes_.data());
+  // A range repeated many times marks its tags once.
+  if (groupsDone.test(group)) return;
+  groupsDone.set(group);
+  for (std::uint32_t k = prefix->members.begin; k < prefix->members.end; ++k) {
+    marked.set(ownMembers_[k]);
+  }
+}
+
+void Entity::markRefused(std::string_view range, Bits& marked, Bits& groupsDone) const {
+  markFilter(refusalOfRange(range), marked);
+  markOwnPrefix(range, marked, groupsDone);
+}
+
+void Entity::markNamed(std::string_view range, Key key, Bits& marked, Bits& groupsDone) const {
+  if (key.kind == Key::kRegistry) markFilter(namedByForm(key.id), marked);
+  if (key.kind == Key::kOwn) marked.set(key.id);
+  markOwnPrefix(range, marked, groupsDone);
+}
+
+}  // namespace detail
+}  // namespace quorvelneg

@@ -1,0 +1,154 @@
+// An entity as the negotiation reads it: its available tags with what each means, and what
+// depends only on them and the registry, found once when it is built: each registry tag's
+// available tag, each language's available tags in the order of its priority list, the order of
+// dominance, the preferences read, the answer with no request. A negotiation then asks it
+// questions over sets of its tags (the ones a header leaves) without allocating.
+#ifndef QUORVEL_NEGOTIATE_SRC_ENTITY_H
+#define QUORVEL_NEGOTIATE_SRC_ENTITY_H
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bits.h"
+#include "registry_names.h"
+#include "tag_reading.h"
+#include "text_sink.h"
+
+namespace quorvelneg {
+namespace detail {
+
+// The rules, numbered as quorvel_rule.
+enum class Rule : std::uint8_t {
+  kNone = 0,
+  kExact = 1,
+  kLanguage = 2,
+  kPreference = 3,
+  kWildcard = 4,
+  kSource = 5,
+  kDominance = 6,
+  kHeaderIgnored = 7,
+};
+
+// What a request, a preference or a range is taken as.
+struct Key {
+  enum Kind : std::uint8_t { kNone, kRegistry, kOwn, kSource, kUnread };
+  Kind kind = kNone;
+  Index id = kNoIndex;  // kRegistry: the registry tag; kOwn: the available tag
+};
+
+struct Decision {
+  Rule rule = Rule::kNone;
+  Rule within = Rule::kNone;     // kWildcard, kHeaderIgnored: the site's rule that chose
+  Index answer = kNoIndex;       // the available tag
+  Index language = kNoIndex;     // the registry language the answer was reached through
+  std::uint32_t range = 0;       // kExact, kLanguage: the range's place; kWildcard: of "*"
+  std::uint32_t preference = 0;  // the site's preference that chose, from 1
+};
+
+struct AvailableTag {
+  std::string spelling;       // as the site wrote it
+  Index registry = kNoIndex;  // the registry tag it means
+  bool source = false;        // SOURCE, the source content
+};
+
+class Entity {
+ public:
+  // Builds the entity, or writes why not to `error` and returns null. Throws std::bad_alloc.
+  static std::unique_ptr<Entity> create(const std::vector<std::string_view>& available,
+                                        const std::vector<std::string_view>& preferences,
+                                        bool source, TextSink& error);
+
+  std::size_t size() const { return tags_.size(); }
+  const AvailableTag& tag(Index i) const { return tags_[i]; }
+  // The form a tag is matched on: its registry form, "SOURCE", or its spelling.
+  const char* form(Index i) const;
+  bool hasSource() const { return source_ != kNoIndex; }
+  Index sourceTag() const { return source_; }
+  // Every available tag.
+  Bits all() const { return Bits(const_cast<std::uint64_t*>(allWords_.data()), tags_.size()); }
+  const std::vector<Key>& preferences() const { return preferences_; }
+  std::size_t ownGroups() const { return ownPrefixes_.size(); }
+
+  // The text of a key: a registry form, the site's spelling of its own tag, "SOURCE"; null for
+  // none. Points into the entity or the registry names.
+  const char* nameOf(Key key) const;
+
+  // How a request or preference is taken: SOURCE, the site's own tag it names, else its
+  // registry form.
+  Key keyOfRequest(std::string_view tag) const;
+  // How a range is taken: the site's own tag it names (with or without its extensions), else
+  // its registry form.
+  Key keyOfRange(std::string_view range) const;
+
+  struct Match {
+    Index answer = kNoIndex;
+    Index language = kNoIndex;  // when reached through the key's language
+  };
+  // getFallbackByLocale over `candidates`: the key's own tag, else the best candidate of its
+  // language's priority list.
+  Match resolve(Key key, const Bits& candidates) const;
+  // The site's own choice among `candidates` with no request: the first preference that
+  // resolves, then SOURCE, then dominance.
+  Decision decideWithin(const Bits& candidates) const;
+  // decideWithin over every tag, found once.
+  const Decision& defaultDecision() const { return default_; }
+  // For the request SOURCE, which skips the preferences: SOURCE, then dominance.
+  const Decision& sourceRequestDecision() const { return sourceRequest_; }
+
+  // Adds to `marked` the tags a range of weight 0 refuses by basic filtering.
+  void markRefused(std::string_view range, Bits& marked, Bits& groupsDone) const;
+  // Adds to `marked` the tags a range of nonzero weight names: those its registry form matches
+  // by prefix (as taken), and the site's own tags it is a prefix of.
+  void markNamed(std::string_view range, Key key, Bits& marked, Bits& groupsDone) const;
+
+ private:
+  Entity() = default;
+  void build();
+  Index ownTagNamed(std::string_view text) const;
+  void markFilter(const RegistryFilter& filter, Bits& marked) const;
+  void markOwnPrefix(std::string_view range, Bits& marked, Bits& groupsDone) const;
+  struct OwnPrefix;
+  const OwnPrefix* findOwnPrefix(std::string_view text) const;
+
+  std::vector<AvailableTag> tags_;  // in byte order of their spelling
+  Index source_ = kNoIndex;
+  std::vector<Key> preferences_;
+
+  // By registry tag: its available tag, and for a language its slice of `languageOrder_`
+  // (the available tags of its priority list, itself first) and of `primaryMembers_` (the
+  // available tags written with its code).
+  struct Slice {
+    std::uint32_t begin = 0;
+    std::uint32_t end = 0;
+  };
+  std::vector<Index> exactOf_;
+  std::vector<Slice> languageSlice_;
+  std::vector<Index> languageOrder_;
+  std::vector<Slice> primarySlice_;
+  std::vector<Index> primaryMembers_;
+  std::vector<Index> dominance_;  // available registry tags with an ordinal, smallest first
+
+  // The site's own tags by every prefix of their folded spelling that ends at a subtag.
+  struct OwnPrefix {
+    std::string_view text;  // in a spelling
+    std::uint64_t hash = 0;
+    Index exact = kNoIndex;  // the own tag whose whole spelling this is
+    Slice members;           // into ownMembers_
+  };
+  std::vector<OwnPrefix> ownPrefixes_;
+  std::vector<Index> ownMembers_;
+  std::vector<Index> ownBuckets_;
+
+  std::vector<std::uint64_t> allWords_;
+  Decision default_;
+  Decision sourceRequest_;
+};
+
+}  // namespace detail
+}  // namespace quorvelneg
+
+#endif  // QUORVEL_NEGOTIATE_SRC_ENTITY_H

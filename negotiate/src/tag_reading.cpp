@@ -1,0 +1,239 @@
+#include "tag_reading.h"
+
+#include <array>
+
+#include "quorvelw400.h"
+
+namespace quorvelneg {
+namespace detail {
+namespace {
+
+namespace wide = quorvelw400;
+
+bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+char lowerUnit(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char upperUnit(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool allLetters(std::string_view text) {
+  for (const char c : text) {
+    if (!isAsciiLetter(c)) return false;
+  }
+  return !text.empty();
+}
+bool allDigits(std::string_view text) {
+  for (const char c : text) {
+    if (!isAsciiDigit(c)) return false;
+  }
+  return !text.empty();
+}
+bool isScript(std::string_view subtag) { return subtag.size() == 4 && allLetters(subtag); }
+bool isRegion(std::string_view subtag) {
+  return (subtag.size() == 2 && allLetters(subtag)) || (subtag.size() == 3 && allDigits(subtag));
+}
+bool equalsLowered(std::string_view text, std::string_view lower) {
+  if (text.size() != lower.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (lowerUnit(text[i]) != lower[i]) return false;
+  }
+  return true;
+}
+
+// At most kMaxSubtags subtags are looked at; a range needs three (language, script, region).
+constexpr std::size_t kMaxSubtags = 4;
+struct Subtags {
+  std::array<std::string_view, kMaxSubtags> parts;
+  std::size_t count = 0;  // up to kMaxSubtags
+  bool more = false;      // further subtags follow the ones kept
+};
+
+// Splits a range at "-" up to its first one-letter subtag (an extension or private use).
+Subtags subtagsOf(std::string_view range) {
+  Subtags subtags;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t hyphen = range.find('-', start);
+    const std::string_view part =
+        range.substr(start, hyphen == std::string_view::npos ? hyphen : hyphen - start);
+    if (part.size() == 1) return subtags;
+    if (subtags.count == kMaxSubtags) {
+      subtags.more = true;
+      return subtags;
+    }
+    subtags.parts[subtags.count++] = part;
+    if (hyphen == std::string_view::npos) return subtags;
+    start = hyphen + 1;
+  }
+}
+
+// The registry form canonicalize gives for a language code and a region code. Only a language of
+// two or three letters and a region of two can be in the registry (every registry tag has that
+// shape), so the question asked is at most six units long and needs no allocation.
+Index canonicalOfParts(std::string_view language, std::string_view region) {
+  if (language.size() < 2 || language.size() > 3) return kNoIndex;
+  wide::LocaleString question;
+  for (const char c : language) question.push_back(static_cast<wide::LocaleChar>(c));
+  if (region.size() == 2) {
+    question.push_back(static_cast<wide::LocaleChar>('_'));
+    for (const char c : region) question.push_back(static_cast<wide::LocaleChar>(c));
+  }
+  const wide::LocaleString form = wide::canonicalize(question);
+  return form.empty() ? kNoIndex : registryNames().find(form);
+}
+
+// canonicalize on ASCII text: its first run of letters is the language, its second the region.
+Index canonicalOfText(std::string_view text) {
+  std::size_t i = 0;
+  const auto run = [&]() {
+    while (i < text.size() && !isAsciiLetter(text[i])) ++i;
+    const std::size_t begin = i;
+    while (i < text.size() && isAsciiLetter(text[i])) ++i;
+    return text.substr(begin, i - begin);
+  };
+  const std::string_view language = run();
+  const std::string_view region = run();
+  return canonicalOfParts(language, region);
+}
+
+}  // namespace
+
+Index registryFormOfRange(std::string_view range) {
+  if (range == "*") return kNoIndex;
+  const Subtags subtags = subtagsOf(range);
+  if (subtags.count == 0) return kNoIndex;
+  if (subtags.count < 2 || !isScript(subtags.parts[1])) {
+    return canonicalOfText(withoutExtensions(range));
+  }
+  const std::string_view language = subtags.parts[0];
+  if (subtags.count >= 3 && isRegion(subtags.parts[2])) {
+    return canonicalOfParts(language, allLetters(subtags.parts[2]) ? subtags.parts[2] : "");
+  }
+  if (equalsLowered(language, "zh") && equalsLowered(subtags.parts[1], "hant")) {
+    return canonicalOfParts("zh", "TW");
+  }
+  if (equalsLowered(language, "zh") && equalsLowered(subtags.parts[1], "hans")) {
+    return canonicalOfParts("zh", "CN");
+  }
+  return canonicalOfParts(language, "");
+}
+
+RegistryFilter refusalOfRange(std::string_view range) {
+  RegistryFilter filter;
+  if (range == "*") return filter;
+  const Subtags subtags = subtagsOf(range);
+  if (subtags.count == 0 || !allLetters(subtags.parts[0])) return filter;
+  const Index language = canonicalOfParts(subtags.parts[0], "");
+  if (language == kNoIndex) return filter;
+  std::string_view region;
+  bool more = subtags.more;
+  if (subtags.count >= 2 && isScript(subtags.parts[1])) {
+    if (subtags.count >= 3 && isRegion(subtags.parts[2])) {
+      region = subtags.parts[2];
+      more = more || subtags.count > 3;
+    } else if (equalsLowered(subtags.parts[0], "zh") && equalsLowered(subtags.parts[1], "hant")) {
+      region = "TW";
+      more = more || subtags.count > 2;
+    } else if (equalsLowered(subtags.parts[0], "zh") && equalsLowered(subtags.parts[1], "hans")) {
+      region = "CN";
+      more = more || subtags.count > 2;
+    } else {
+      return filter;  // a script the registry cannot tell apart: no registry tag is that
+    }
+  } else if (subtags.count >= 2) {
+    region = subtags.parts[1];
+    more = more || subtags.count > 2;
+  }
+  if (region.empty()) {
+    filter.kind = RegistryFilter::kPrimary;
+    filter.tag = language;
+    return filter;
+  }
+  if (more || region.size() != 2 || !allLetters(region)) return filter;
+  const std::string& code = registryNames()[language].name;
+  if (code.size() > 3) return filter;
+  char name[6];
+  std::size_t length = 0;
+  for (const char c : code) name[length++] = c;
+  name[length++] = '_';
+  name[length++] = upperUnit(region[0]);
+  name[length++] = upperUnit(region[1]);
+  filter.tag = registryNames().find(std::string_view(name, length));
+  if (filter.tag != kNoIndex) filter.kind = RegistryFilter::kExact;
+  return filter;
+}
+
+RegistryFilter namedByForm(Index form) {
+  RegistryFilter filter;
+  if (form == kNoIndex) return filter;
+  filter.tag = form;
+  filter.kind = registryNames()[form].name.find('_') == std::string::npos ? RegistryFilter::kPrimary
+                                                                          : RegistryFilter::kExact;
+  return filter;
+}
+
+Index registryTagSpelledBy(std::string_view tag) {
+  const Index form = registryFormOfTag(tag);
+  if (form == kNoIndex) return kNoIndex;
+  const std::string_view name = registryNames()[form].name;
+  const std::size_t suffix = tag.find_first_of(".@");
+  const std::string_view spelling = tag.substr(0, suffix);
+  const std::size_t separator = spelling.find_first_of("-_");
+  const std::string_view language = spelling.substr(0, separator);
+  const std::string_view region =
+      separator == std::string_view::npos ? std::string_view() : spelling.substr(separator + 1);
+  const std::size_t underscore = name.find('_');
+  if (!allLetters(language)) return kNoIndex;
+  if (canonicalOfParts(language, "") != registryNames().find(name.substr(0, underscore))) {
+    return kNoIndex;
+  }
+  if (underscore == std::string_view::npos) return region.empty() ? form : kNoIndex;
+  const std::string_view formRegion = name.substr(underscore + 1);
+  if (region.size() != formRegion.size() || !allLetters(region)) return kNoIndex;
+  for (std::size_t i = 0; i < region.size(); ++i) {
+    if (upperUnit(region[i]) != formRegion[i]) return kNoIndex;
+  }
+  return form;
+}
+
+Index registryFormOfTag(std::string_view tag) {
+  wide::LocaleString text(tag.size(), wide::LocaleChar());
+  // Each byte as the narrow family widens it (sign-extended), so that the answer is the narrow
+  // canonicalize's.
+  for (std::size_t i = 0; i < tag.size(); ++i) {
+    text[i] = static_cast<wide::LocaleChar>(
+        static_cast<std::uint16_t>(static_cast<std::int16_t>(static_cast<signed char>(tag[i]))));
+  }
+  const wide::LocaleString form = wide::canonicalize(text);
+  return form.empty() ? kNoIndex : registryNames().find(form);
+}
+
+std::string_view withoutExtensions(std::string_view range) {
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t hyphen = range.find('-', start);
+    const std::size_t end = hyphen == std::string_view::npos ? range.size() : hyphen;
+    if (end - start == 1) return range.substr(0, start == 0 ? 0 : start - 1);
+    if (hyphen == std::string_view::npos) return range;
+    start = hyphen + 1;
+  }
+}
+
+bool foldedEqual(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (foldUnit(a[i]) != foldUnit(b[i])) return false;
+  }
+  return true;
+}
+
+std::uint64_t foldedHash(std::string_view text) {
+  std::uint64_t hash = 0xCBF29CE484222325u;
+  for (const char c : text) {
+    hash ^= static_cast<unsigned char>(foldUnit(c));
+    hash *= 0x100000001B3u;
+  }
+  return hash;
+}
+
+}  // namespace detail
+}  // namespace quorvelneg
