@@ -25,6 +25,7 @@
 #include <unistd.h>
 #endif
 
+#include "case_file.h"
 #include "cli/answer_cache.h"
 #include "cli/diagnostics.h"
 #include "cli/entity.h"
@@ -42,25 +43,6 @@ namespace q = quorvel400;
 namespace tool = quorvel_tool;
 using Tags = std::vector<std::string>;
 
-struct Range {
-  std::string range;
-  int weight;
-};
-
-std::vector<Range> rangesOf(const std::vector<tool::LanguageRange>& ranges) {
-  std::vector<Range> result;
-  for (const auto& range : ranges) result.push_back({range.range, range.weight});
-  return result;
-}
-
-bool operator==(const Range& a, const Range& b) {
-  return a.range == b.range && a.weight == b.weight;
-}
-
-void PrintTo(const Range& range, std::ostream* out) {
-  *out << '"' << range.range << "\";" << range.weight;
-}
-
 // Returns the message of the InputError that `action` throws, or "(nothing thrown)".
 template <typename Action>
 std::string inputErrorOf(Action action) {
@@ -74,354 +56,89 @@ std::string inputErrorOf(Action action) {
 
 // ---- Accept-Language --------------------------------------------------------------------------
 
-struct HeaderRow {
-  const char* name;
-  std::string header;
-  std::vector<Range> expected;
-};
+// The Accept-Language tables are shared with the negotiation library's tests, in one file.
+std::vector<quorvel_test::CaseLine> cases(const std::string& kind, std::size_t fields) {
+  return quorvel_test::readCases(QUORVEL_CASES_FILE, kind, fields);
+}
 
-const std::vector<HeaderRow> kWellFormedHeaders = {
-    {"empty header", "", {}},
-    {"blank header", " \t ", {}},
-    {"one range", "en", {{"en", 1000}}},
-    {"q-value", "en-GB;q=0.8", {{"en-GB", 800}}},
-    {"case kept, Q accepted", "EN-gb;Q=0.8", {{"EN-gb", 800}}},
-    {"browser header",
-     "fr-CH, fr;q=0.9, en;q=0.8, de;q=0.7, *;q=0.5",
-     {{"fr-CH", 1000}, {"fr", 900}, {"en", 800}, {"de", 700}, {"*", 500}}},
-    {"header order kept", "de;q=0.1,en", {{"de", 100}, {"en", 1000}}},
-    {"white space around separators", " en ;\tq=0.5 ,\tde ", {{"en", 500}, {"de", 1000}}},
-    {"white space around equals", "en;q = 0.5", {{"en", 500}}},
-    {"empty elements skipped", ",en,, ,fr,", {{"en", 1000}, {"fr", 1000}}},
-    {"q=0", "en;q=0", {{"en", 0}}},
-    {"q=0.", "en;q=0.", {{"en", 0}}},
-    {"q=0.000", "en;q=0.000", {{"en", 0}}},
-    {"smallest weight", "en;q=0.001", {{"en", 1}}},
-    {"two decimals", "en;q=0.75", {{"en", 750}}},
-    {"q=1", "en;q=1", {{"en", 1000}}},
-    {"q=1.", "en;q=1.", {{"en", 1000}}},
-    {"q=1.000", "en;q=1.000", {{"en", 1000}}},
-    {"script and region", "zh-Hant-TW", {{"zh-Hant-TW", 1000}}},
-    {"digits after the first subtag", "es-419", {{"es-419", 1000}}},
-    {"eight letters", "abcdefgh-12345678", {{"abcdefgh-12345678", 1000}}},
-    {"wildcard", "*", {{"*", 1000}}},
-};
+std::string traceOf(const quorvel_test::CaseLine& line) {
+  return "accept_language_cases.txt line " + std::to_string(line.number) + ": " + line.fields[0];
+}
+
+std::string rangeList(const std::vector<tool::LanguageRange>& ranges) {
+  std::string text;
+  for (const auto& range : ranges) {
+    text += (text.empty() ? "" : " ") + range.range + "=" + std::to_string(range.weight);
+  }
+  return text;
+}
 
 TEST(AcceptLanguageTest, ReadsWellFormedHeaders) {
-  for (const HeaderRow& row : kWellFormedHeaders) {
-    SCOPED_TRACE(row.name);
-    std::vector<Range> ranges;
-    EXPECT_NO_THROW(ranges = rangesOf(tool::parseAcceptLanguage(row.header)));
-    EXPECT_EQ(ranges, row.expected);
+  for (const auto& line : cases("parse", 3)) {
+    SCOPED_TRACE(traceOf(line));
+    std::string ranges;
+    EXPECT_NO_THROW(ranges = rangeList(tool::parseAcceptLanguage(line.fields[1])));
+    EXPECT_EQ(ranges, line.fields[2]);
   }
 }
 
-struct MalformedRow {
-  const char* name;
-  std::string header;
-  const char* reason;  // part of the message
-};
-
-const std::vector<MalformedRow> kMalformedHeaders = {
-    {"q above 1", "en;q=1.5", "\"1.5\" is above 1"},
-    {"q just above 1", "en;q=1.001", "\"1.001\" is above 1"},
-    {"q of 2", "en;q=2", "\"2\" is above 1"},
-    {"q of 10", "en;q=10", "\"10\" is above 1"},
-    {"leading zero", "en;q=01", "malformed q-value \"01\""},
-    {"four decimals", "en;q=0.1234", "\"0.1234\" has more than three decimals"},
-    {"four decimals of 1", "en;q=1.0000", "has more than three decimals"},
-    {"empty q-value", "en;q=", "malformed q-value \"\""},
-    {"no integral digit", "en;q=.5", "malformed q-value \".5\""},
-    {"letters", "en;q=abc", "malformed q-value \"abc\""},
-    {"trailing letter", "en;q=0.5x", "malformed q-value \"0.5x\""},
-    {"negative", "en;q=-0.5", "malformed q-value \"-0.5\""},
-    {"exponent", "en;q=1e-1", "malformed q-value \"1e-1\""},
-    {"blank inside the number", "en;q=0. 5", "malformed q-value"},
-    {"other parameter", "en;x=1", "\"x=1\" is not a q-value"},
-    {"q without value", "en;q", "\"q\" is not a q-value"},
-    {"empty parameter", "en;", "\"\" is not a q-value"},
-    {"two q-values", "en;q=0.5;q=0.3", "more than one parameter"},
-    {"no range", ";q=0.5", "no language range"},
-    {"underscore", "en_US", "\"en_US\" is not a language range"},
-    {"trailing hyphen", "en-", "\"en-\" is not a language range"},
-    {"leading hyphen", "-en", "\"-en\" is not a language range"},
-    {"empty subtag", "en--US", "\"en--US\" is not a language range"},
-    {"digits first", "123", "\"123\" is not a language range"},
-    {"nine letters", "abcdefghi", "is not a language range"},
-    {"nine-letter subtag", "en-abcdefghi", "is not a language range"},
-    {"blank inside", "en US", "\"en US\" is not a language range"},
-    {"wildcard with region", "*-US", "\"*-US\" is not a language range"},
-    {"line break", "en\n", "\"en\\x0a\" is not a language range"},
-    {"non-ASCII letter", "fr-\xc3\xa9", "is not a language range"},
-};
-
 TEST(AcceptLanguageTest, RefusesMalformedHeadersWithOneLineNamingTheFault) {
-  for (const MalformedRow& row : kMalformedHeaders) {
-    SCOPED_TRACE(row.name);
+  for (const auto& line : cases("malformed", 3)) {
+    SCOPED_TRACE(traceOf(line));
     const std::string message =
-        inputErrorOf([&] { tool::parseAcceptLanguage("de, " + row.header + ", fr"); });
-    EXPECT_EQ(message.rfind("malformed Accept-Language header: element 2 ", 0), 0u) << message;
-    EXPECT_NE(message.find(row.reason), std::string::npos) << message;
+        inputErrorOf([&] { tool::parseAcceptLanguage("de, " + line.fields[1] + ", fr"); });
+    EXPECT_EQ(message.rfind("malformed Accept-Language header: element 2 (", 0), 0u) << message;
+    EXPECT_NE(message.find(line.fields[2]), std::string::npos) << message;
     EXPECT_EQ(message.find('\n'), std::string::npos) << message;
   }
 }
 
-struct RankingRow {
-  const char* name;
-  std::vector<Range> ranges;
-  Tags expected;
-};
-
-const std::vector<RankingRow> kRankings = {
-    {"by descending q", {{"de", 500}, {"fr", 900}, {"en", 700}}, {"fr", "en", "de"}},
-    {"ties keep header order",
-     {{"a", 800}, {"b", 1000}, {"c", 800}, {"d", 800}},
-     {"b", "a", "c", "d"}},
-    {"q=0 dropped", {{"a", 0}, {"b", 1}, {"c", 0}}, {"b"}},
-    {"all dropped", {{"a", 0}, {"*", 0}}, {}},
-    {"no q-value is q=1", {{"a", 999}, {"b", 1000}}, {"b", "a"}},
-    {"wildcard ranked like the others", {{"*", 500}, {"en", 600}}, {"en", "*"}},
-    {"nothing", {}, {}},
-};
-
 TEST(AcceptLanguageTest, RanksByWeightDroppingZero) {
-  for (const RankingRow& row : kRankings) {
-    SCOPED_TRACE(row.name);
-    std::vector<tool::LanguageRange> ranges;
-    for (const Range& range : row.ranges) ranges.push_back({range.range, range.weight});
-    Tags ranked;
-    for (const auto& range : tool::rankedRanges(ranges)) ranked.push_back(range.range);
-    EXPECT_EQ(ranked, row.expected);
+  for (const auto& line : cases("rank", 3)) {
+    SCOPED_TRACE(traceOf(line));
+    std::string ranked;
+    for (const auto& range : tool::rankedRanges(tool::parseAcceptLanguage(line.fields[1]))) {
+      ranked += (ranked.empty() ? "" : " ") + range.range;
+    }
+    EXPECT_EQ(ranked, line.fields[2]);
   }
 }
 
 // ---- negotiation ------------------------------------------------------------------------------
 
 TEST(NegotiationTest, ReadsScriptsAndIgnoresExtensions) {
-  const struct {
-    const char* range;
-    const char* form;
-  } rows[] = {
-      {"zh-Hant-TW", "zh_TW"},
-      {"ZH-hant-tw", "zh_TW"},
-      {"sr-Latn-BA", "sr_BA"},
-      {"pt-Latn-PT", "pt_PT"},
-      {"zh-Hant", "zh_TW"},
-      {"zh-Hans", "zh_CN"},
-      {"zh-Hans-HK", "zh_HK"},
-      {"sr-Latn", "sr"},
-      {"en-US-u-ca-gregory", "en_US"},
-      {"de-x-private", "de"},
-      {"en-GB-x-a-b", "en_GB"},
-      {"x-private", ""},
-      {"i-klingon", ""},
-      {"*", ""},
-      {"EN-nz", "en_NZ"},
-      {"zh", "zh"},
-  };
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.range);
-    EXPECT_EQ(tool::registryFormOfRange(row.range), row.form);
+  for (const auto& line : cases("form", 2)) {
+    SCOPED_TRACE(traceOf(line));
+    const std::string form = tool::registryFormOfRange(line.fields[0]);
+    EXPECT_EQ(form.empty() ? "-" : form, line.fields[1]);
   }
 }
 
-struct NegotiationRow {
-  const char* name;
-  std::string available;
-  std::string prefer;
-  std::string header;
-  bool strict;
-  std::string answer;
-  tool::Rule rule;
-  Tags refused;
-};
-
-const std::vector<NegotiationRow> kNegotiations = {
-    {"refused language leaves the wildcard",
-     "es,en",
-     "",
-     "*, en;q=0",
-     false,
-     "es",
-     tool::Rule::kWildcard,
-     {"en"}},
-    {"refused locale served through its language",
-     "en_US,en_GB",
-     "",
-     "en-US;q=0, en",
-     false,
-     "en_GB",
-     tool::Rule::kLanguage,
-     {"en_US"}},
-    {"wildcard outweighs a named range",
-     "de_DE,en_US",
-     "",
-     "*, en;q=0.5",
-     false,
-     "de_DE",
-     tool::Rule::kWildcard,
-     {}},
-    {"named range outweighs the wildcard",
-     "de_DE,en_US",
-     "",
-     "en, *;q=0.5",
-     false,
-     "en_US",
-     tool::Rule::kLanguage,
-     {}},
-    {"script is no region",
-     "zh_CN,zh_TW",
-     "",
-     "zh-Hant-TW",
-     false,
-     "zh_TW",
-     tool::Rule::kExact,
-     {}},
-    {"script before a region",
-     "sr_CS,sr_BA",
-     "",
-     "sr-Latn-BA",
-     false,
-     "sr_BA",
-     tool::Rule::kExact,
-     {}},
-    {"Simplified Chinese without region",
-     "zh_TW,zh_CN",
-     "",
-     "zh-Hans",
-     false,
-     "zh_CN",
-     tool::Rule::kExact,
-     {}},
-    {"language refuses all its locales",
-     "en_US,en_GB,fr_FR",
-     "",
-     "en;q=0, de",
-     false,
-     "fr_FR",
-     tool::Rule::kDominance,
-     {"en_GB", "en_US"}},
-    {"refusal comes before dominance",
-     "de_DE,fr_FR",
-     "",
-     "de;q=0",
-     false,
-     "fr_FR",
-     tool::Rule::kDominance,
-     {"de_DE"}},
-    {"refusal comes before a preference",
-     "de_DE,fr_FR",
-     "de_DE",
-     "ja, de-DE;q=0",
-     false,
-     "fr_FR",
-     tool::Rule::kDominance,
-     {"de_DE"}},
-    {"wildcard refusal keeps named tags",
-     "de_DE,fr_FR,it_IT",
-     "",
-     "fr;q=0.5, *;q=0",
-     false,
-     "fr_FR",
-     tool::Rule::kLanguage,
-     {"de_DE", "it_IT"}},
-    {"wildcard refusal, named tag refused too",
-     "de_DE,fr_FR",
-     "",
-     "fr;q=0, *;q=0",
-     false,
-     "de_DE",
-     tool::Rule::kHeaderIgnored,
-     {"de_DE", "fr_FR"}},
-    {"everything refused is ignored",
-     "en_US,en_GB",
-     "en_GB",
-     "en;q=0",
-     false,
-     "en_GB",
-     tool::Rule::kHeaderIgnored,
-     {"en_GB", "en_US"}},
-    {"everything refused, strict",
-     "en_US,en_GB",
-     "",
-     "en;q=0",
-     true,
-     "",
-     tool::Rule::kHeaderIgnored,
-     {"en_GB", "en_US"}},
-    {"SOURCE is never refused",
-     "en_US",
-     "",
-     "*;q=0",
-     false,
-     "SOURCE",
-     tool::Rule::kSource,
-     {"en_US"}},
-    {"wildcard uses the entity's preference",
-     "de_DE,fr_FR",
-     "fr_FR",
-     "*",
-     false,
-     "fr_FR",
-     tool::Rule::kWildcard,
-     {}},
-    {"wildcard after an unmatched range",
-     "de_DE,it_IT",
-     "",
-     "ja, *;q=0.8, it;q=0.5",
-     false,
-     "de_DE",
-     tool::Rule::kWildcard,
-     {}},
-    {"wildcard with nothing left to stand for",
-     "de_DE",
-     "",
-     "de;q=0.9, *",
-     false,
-     "de_DE",
-     tool::Rule::kLanguage,
-     {}},
-    {"extension ignored in a refusal",
-     "en_US,fr_FR",
-     "",
-     "en-US-u-ca-gregory;q=0",
-     false,
-     "fr_FR",
-     tool::Rule::kDominance,
-     {"en_US"}},
-    {"refusal matches registry forms, not spelling",
-     "en-us,fr_FR",
-     "",
-     "en-US;q=0",
-     false,
-     "fr_FR",
-     tool::Rule::kDominance,
-     {"en-us"}},
-    {"prefix must end at a subtag",
-     "kok_IN,ko_KR",
-     "",
-     "ko;q=0",
-     false,
-     "kok_IN",
-     tool::Rule::kDominance,
-     {"ko_KR"}},
-};
+// Joins a list as the case file writes it.
+std::string listOf(const std::vector<std::string>& tags) {
+  std::string text;
+  for (const auto& tag : tags) text += (text.empty() ? "" : ",") + tag;
+  return text.empty() ? "-" : text;
+}
 
 TEST(NegotiationTest, ServesWhatTheHeaderAccepts) {
-  for (const NegotiationRow& row : kNegotiations) {
-    SCOPED_TRACE(row.name);
+  for (const auto& line : cases("negotiate", 9)) {
+    const auto& f = line.fields;
+    // Cases the negotiation library answers otherwise; the tool follows once it is its client.
+    if (quorvel_test::hasFlag(f[4], "changed")) continue;
+    SCOPED_TRACE(traceOf(line));
     tool::Diagnostics diagnostics;
     tool::EntityOptions options;
-    options.available = row.available;
-    options.prefer = row.prefer;
-    options.source = row.answer == "SOURCE";
+    options.available = f[1] == "-" ? "" : f[1];
+    options.prefer = f[2] == "-" ? "" : f[2];
+    options.source = quorvel_test::hasFlag(f[4], "source");
     const tool::Entity entity = tool::entityOf(options, diagnostics);
-    const tool::Negotiation negotiation =
-        tool::negotiate(entity, tool::parseAcceptLanguage(row.header), row.strict);
-    EXPECT_EQ(negotiation.decision.answer, row.answer);
-    EXPECT_EQ(tool::ruleName(negotiation.decision.rule), std::string(tool::ruleName(row.rule)));
-    EXPECT_EQ(negotiation.refused, row.refused);
-    EXPECT_EQ(tool::explanation(negotiation).find('\n'), std::string::npos);
+    const tool::Negotiation negotiation = tool::negotiate(entity, tool::parseAcceptLanguage(f[3]),
+                                                          quorvel_test::hasFlag(f[4], "strict"));
+    EXPECT_EQ(negotiation.decision.answer.empty() ? "-" : negotiation.decision.answer, f[5]);
+    EXPECT_EQ(tool::ruleName(negotiation.decision.rule), f[6]);
+    EXPECT_EQ(listOf(negotiation.refused), f[7]);
+    EXPECT_EQ(tool::explanation(negotiation), f[8]);
   }
 }
 
