@@ -1,5 +1,6 @@
 # The reader of an ELF library's exports, for check_exports.cmake: nm (-DNM) on the dynamic
-# symbol table, where each export must also lie under the version node QUORVEL_4_0.
+# symbol table, where each export must also lie under the version node QUORVEL_4_0 (or the one
+# VERSION_NODE names).
 
 # Reads `nm -D --defined-only [extra]` into a list of "type name" entries.
 function(read_dynamic_symbols out)
@@ -16,6 +17,9 @@ endfunction()
 # Sets `mangled_out` and `demangled_out` to the exports as "type name" entries in the same
 # order, without their version, and `problems_out` to the exports outside the version node.
 function(read_exports mangled_out demangled_out problems_out)
+  if(NOT DEFINED VERSION_NODE)
+    set(VERSION_NODE QUORVEL_4_0)
+  endif()
   read_dynamic_symbols(versioned_mangled)
   read_dynamic_symbols(versioned_demangled -C)
   list(LENGTH versioned_mangled count)
@@ -27,12 +31,12 @@ function(read_exports mangled_out demangled_out problems_out)
   set(demangled)
   set(problems)
   foreach(entry pretty IN ZIP_LISTS versioned_mangled versioned_demangled)
-    if(entry STREQUAL "A QUORVEL_4_0")
+    if(entry STREQUAL "A ${VERSION_NODE}")
       continue()  # the version node itself
     endif()
-    if(NOT entry MATCHES "@@QUORVEL_4_0$")
+    if(NOT entry MATCHES "@@${VERSION_NODE}$")
       string(REGEX REPLACE "^. " "" name "${pretty}")
-      list(APPEND problems "not under version QUORVEL_4_0: ${name}")
+      list(APPEND problems "not under version ${VERSION_NODE}: ${name}")
     endif()
     string(REGEX REPLACE "@.*$" "" entry "${entry}")
     string(REGEX REPLACE "@.*$" "" pretty "${pretty}")

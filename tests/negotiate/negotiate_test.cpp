@@ -1,0 +1,624 @@
+// libquorvel-negotiate through its C interface and its C++ wrapper: the shared case table
+// (accept_language_cases.txt), the entity's reading of the site's tags, the account of a
+// negotiation, misuse, and agreement with the library's getFallbackForEntity on random entities
+// and headers.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "case_file.h"
+#include "quorvel400.h"
+#include "quorvel_negotiate.h"
+#include "quorvel_negotiate.hpp"
+
+namespace {
+
+using quorvel_test::CaseLine;
+using quorvel_test::caseList;
+using quorvel_test::hasFlag;
+using quorvel_test::readCases;
+using Tags = std::vector<std::string>;
+
+std::vector<CaseLine> cases(const std::string& kind, std::size_t fields) {
+  return readCases(QUORVEL_CASES_FILE, kind, fields);
+}
+
+std::string traceOf(const CaseLine& line) {
+  return "accept_language_cases.txt line " + std::to_string(line.number) + ": " + line.fields[0];
+}
+
+std::string textOf(const std::optional<std::string_view>& text) {
+  return text ? std::string(*text) : std::string("-");
+}
+
+// The ranges a well-formed header's ranges are taken in: nonzero weight, heaviest first.
+std::vector<std::string> takenOf(const std::string& list) {
+  std::vector<std::pair<std::string, int>> ranges;
+  std::size_t start = 0;
+  while (start < list.size()) {
+    std::size_t blank = list.find(' ', start);
+    if (blank == std::string::npos) blank = list.size();
+    const std::string item = list.substr(start, blank - start);
+    const std::size_t equals = item.rfind('=');
+    ranges.emplace_back(item.substr(0, equals), std::stoi(item.substr(equals + 1)));
+    start = blank + 1;
+  }
+  std::stable_sort(ranges.begin(), ranges.end(),
+                   [](const auto& a, const auto& b) { return a.second > b.second; });
+  std::vector<std::string> taken;
+  for (const auto& range : ranges) {
+    if (range.second > 0) taken.push_back(range.first + "=" + std::to_string(range.second));
+  }
+  return taken;
+}
+
+std::vector<std::string> rangesOf(const quorvel::Negotiation& negotiation) {
+  std::vector<std::string> ranges;
+  for (const quorvel::Range& range : negotiation.ranges()) {
+    ranges.push_back(std::string(range.text) + "=" + std::to_string(range.weight));
+  }
+  return ranges;
+}
+
+Tags tagsOf(const std::vector<std::string_view>& views) { return Tags(views.begin(), views.end()); }
+
+const quorvel::Entity& plainEntity() {
+  static const quorvel::Entity entity({"de_DE", "en_US"});
+  return entity;
+}
+
+// ---- the shared case table ----------------------------------------------------------------
+
+TEST(NegotiateCases, ReadWellFormedHeaders) {
+  for (const CaseLine& line : cases("parse", 3)) {
+    SCOPED_TRACE(traceOf(line));
+    quorvel::Negotiation negotiation;
+    EXPECT_NO_THROW(negotiation.negotiate(plainEntity(), line.fields[1]));
+    std::vector<std::string> expected = takenOf(line.fields[2]);
+    EXPECT_EQ(rangesOf(negotiation), expected);
+  }
+}
+
+TEST(NegotiateCases, RefuseMalformedHeadersWithOneLineNamingTheFault) {
+  for (const CaseLine& line : cases("malformed", 3)) {
+    SCOPED_TRACE(traceOf(line));
+    const std::string header = "de, " + line.fields[1] + ", fr";
+    char error[512];
+    quorvel_answer answer;
+    const int status = quorvel_negotiate(plainEntity().get(), header.data(), header.size(), &answer,
+                                         error, sizeof error);
+    EXPECT_EQ(status, QUORVEL_MALFORMED);
+    const std::string message = error;
+    EXPECT_EQ(message.rfind("malformed Accept-Language header: element 2 (", 0), 0u) << message;
+    EXPECT_NE(message.find(line.fields[2]), std::string::npos) << message;
+    EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+    EXPECT_EQ(answer.tag, nullptr);
+    // The wrapper throws the same message, as an invalid_argument.
+    try {
+      plainEntity().negotiate(header);
+      ADD_FAILURE() << "nothing thrown";
+    } catch (const quorvel::MalformedHeader& thrown) {
+      EXPECT_EQ(std::string(thrown.what()), message);
+      const std::invalid_argument& base = thrown;
+      EXPECT_EQ(std::string(base.what()), message);
+    }
+    // The account keeps it as its explanation.
+    quorvel::Negotiation negotiation;
+    EXPECT_THROW(negotiation.negotiate(plainEntity(), header), quorvel::MalformedHeader);
+    EXPECT_EQ(negotiation.explanation(), message);
+    EXPECT_TRUE(negotiation.ranges().empty());
+  }
+}
+
+TEST(NegotiateCases, TakeRangesHeaviestFirst) {
+  for (const CaseLine& line : cases("rank", 3)) {
+    SCOPED_TRACE(traceOf(line));
+    quorvel::Negotiation negotiation;
+    negotiation.negotiate(plainEntity(), line.fields[1]);
+    std::vector<std::string> ranges;
+    for (const quorvel::Range& range : negotiation.ranges()) ranges.emplace_back(range.text);
+    std::string joined;
+    for (const std::string& range : ranges) joined += (joined.empty() ? "" : " ") + range;
+    EXPECT_EQ(joined, line.fields[2]);
+  }
+}
+
+TEST(NegotiateCases, ReadRangesAsTheirRegistryForm) {
+  for (const CaseLine& line : cases("form", 2)) {
+    SCOPED_TRACE(traceOf(line));
+    quorvel::Negotiation negotiation;
+    negotiation.negotiate(plainEntity(), line.fields[0]);
+    const std::vector<quorvel::Range> ranges = negotiation.ranges();
+    ASSERT_EQ(ranges.size(), 1u);
+    EXPECT_EQ(textOf(ranges[0].form), line.fields[1]);
+  }
+}
+
+struct Expectation {
+  std::string answer;
+  std::string rule;
+  std::string explanation;
+};
+
+void expectAnswer(const std::optional<quorvel::Answer>& answer, quorvel::Rule rule,
+                  const std::string& explanation, const Expectation& expected) {
+  EXPECT_EQ(answer ? std::string(answer->tag) : std::string("-"), expected.answer);
+  EXPECT_EQ(std::string(quorvel::ruleName(rule)), expected.rule);
+  EXPECT_EQ(explanation, expected.explanation);
+  EXPECT_EQ(explanation.find('\n'), std::string::npos);
+}
+
+TEST(NegotiateCases, ServeWhatTheHeaderAccepts) {
+  for (const CaseLine& line : cases("negotiate", 9)) {
+    SCOPED_TRACE(traceOf(line));
+    const auto& f = line.fields;
+    const bool strict = hasFlag(f[4], "strict");
+    const quorvel::Entity entity(caseList(f[1]), caseList(f[2]), hasFlag(f[4], "source"));
+    quorvel::Negotiation negotiation;
+    const std::optional<quorvel::Answer> answer = negotiation.negotiate(entity, f[3], strict);
+    expectAnswer(answer, negotiation.rule(), negotiation.explanation(), {f[5], f[6], f[8]});
+    EXPECT_EQ(tagsOf(negotiation.refused()), caseList(f[7]));
+    // The plain call answers alike.
+    if (!strict) {
+      const std::optional<quorvel::Answer> plain = entity.negotiate(f[3]);
+      ASSERT_EQ(plain.has_value(), answer.has_value());
+      if (plain) {
+        EXPECT_EQ(plain->tag.data(), answer->tag.data());
+        EXPECT_EQ(plain->rule, answer->rule);
+        EXPECT_EQ(plain->range, answer->range);
+        EXPECT_EQ(plain->preference, answer->preference);
+      }
+    }
+  }
+}
+
+TEST(NegotiateCases, ServeSingleRequests) {
+  for (const CaseLine& line : cases("serve", 8)) {
+    SCOPED_TRACE(traceOf(line));
+    const auto& f = line.fields;
+    const quorvel::Entity entity(caseList(f[1]), caseList(f[2]), hasFlag(f[4], "source"));
+    quorvel::Negotiation negotiation;
+    const std::optional<quorvel::Answer> answer = negotiation.serve(entity, f[3]);
+    expectAnswer(answer, negotiation.rule(), negotiation.explanation(), {f[5], f[6], f[7]});
+    const std::optional<quorvel::Answer> plain = entity.serve(f[3]);
+    ASSERT_EQ(plain.has_value(), answer.has_value());
+    if (plain) {
+      EXPECT_EQ(plain->tag, answer->tag);
+      EXPECT_EQ(plain->rule, answer->rule);
+    }
+  }
+}
+
+TEST(NegotiateCases, RefuseEntitiesThatCannotBeBuilt) {
+  for (const CaseLine& line : cases("entity-error", 3)) {
+    SCOPED_TRACE(traceOf(line));
+    try {
+      const quorvel::Entity entity(caseList(line.fields[1]));
+      ADD_FAILURE() << "built";
+    } catch (const std::invalid_argument& error) {
+      EXPECT_EQ(std::string(error.what()), line.fields[2]);
+    }
+  }
+}
+
+// ---- the entity ---------------------------------------------------------------------------
+
+TEST(NegotiateEntity, KeepsTheSiteSpellingAndTheFormItMatchesOn) {
+  const quorvel::Entity entity({"fr-FR", "es-419", "DE_de", "en_US.UTF-8", "tlh", "de-DE-1996"},
+                               {"FR-ch", "xx", "SOURCE", "ES-419"}, true);
+  EXPECT_EQ(tagsOf(entity.available()),
+            (Tags{"DE_de", "SOURCE", "de-DE-1996", "en_US.UTF-8", "es-419", "fr-FR", "tlh"}));
+  EXPECT_EQ(tagsOf(entity.availableForms()),
+            (Tags{"de_DE", "SOURCE", "de-DE-1996", "en_US", "es-419", "fr_FR", "tlh"}));
+  // The preference without form is left out; SOURCE and the site's own tag are kept.
+  EXPECT_EQ(tagsOf(entity.preferences()), (Tags{"fr_CH", "SOURCE", "es-419"}));
+  EXPECT_TRUE(entity.hasSource());
+  EXPECT_EQ(entity.requestForm("EN-nz"), std::optional<std::string>("en_NZ"));
+  EXPECT_EQ(entity.requestForm("es_419"), std::optional<std::string>("es-419"));
+  EXPECT_EQ(entity.requestForm("SOURCE"), std::optional<std::string>("SOURCE"));
+  EXPECT_EQ(entity.requestForm("xx"), std::nullopt);
+  EXPECT_EQ(entity.requestForm(""), std::nullopt);
+}
+
+TEST(NegotiateEntity, TakesOneTagGivenTwiceAsOne) {
+  const quorvel::Entity entity({"de_DE", "de_DE", "SOURCE"}, {}, true);
+  EXPECT_EQ(tagsOf(entity.available()), (Tags{"SOURCE", "de_DE"}));
+}
+
+TEST(NegotiateEntity, AnEmptyEntityServesNothing) {
+  const quorvel::Entity entity({});
+  EXPECT_EQ(entity.negotiate("en, *"), std::nullopt);
+  EXPECT_EQ(entity.serve("en"), std::nullopt);
+  const quorvel::Entity sourceOnly({}, {}, true);
+  EXPECT_EQ(sourceOnly.negotiate("*;q=0")->tag, "SOURCE");
+}
+
+TEST(NegotiateEntity, AnswersPointIntoTheEntity) {
+  const char* available[] = {"de-DE", "en-GB", "en-US", "fr-FR"};
+  quorvel_entity* entity = quorvel_entity_new(available, 4, nullptr, 0, 0, nullptr, 0);
+  ASSERT_NE(entity, nullptr);
+  quorvel_answer answer;
+  ASSERT_EQ(quorvel_negotiate(entity, "en-NZ", 5, &answer, nullptr, 0), QUORVEL_ANSWERED);
+  EXPECT_STREQ(answer.tag, "en-US");
+  EXPECT_STREQ(answer.form, "en_US");
+  EXPECT_STREQ(answer.language, "en");
+  EXPECT_EQ(answer.tag, quorvel_entity_available(entity, 2));
+  // The same pointers for the same answer, however it was reached.
+  quorvel_answer again;
+  ASSERT_EQ(quorvel_serve(entity, "en", 2, &again), QUORVEL_ANSWERED);
+  EXPECT_EQ(again.tag, answer.tag);
+  quorvel_entity_free(entity);
+}
+
+// ---- the account ----------------------------------------------------------------------------
+
+TEST(NegotiateAccount, HoldsWhatTheToolPrints) {
+  const quorvel::Entity entity({"de_DE", "en_GB", "en_US", "fr_FR"}, {"fr_FR"});
+  quorvel::Negotiation negotiation;
+  const std::string header = "fr-CH, fr;q=0.9, en;q=0.8, *;q=0.5, xx-YY;q=0.4, de;q=0";
+  const std::optional<quorvel::Answer> answer = negotiation.negotiate(entity, header);
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->tag, "fr_FR");
+  EXPECT_EQ(answer->rule, quorvel::Rule::kLanguage);
+  EXPECT_EQ(answer->range, 1u);
+  EXPECT_EQ(answer->language, std::optional<std::string_view>("fr"));
+  const std::vector<quorvel::Range> ranges = negotiation.ranges();
+  ASSERT_EQ(ranges.size(), 5u);
+  const char* const forms[] = {"fr_CH", "fr", "en", "-", "-"};
+  const int weights[] = {1000, 900, 800, 500, 400};
+  for (std::size_t i = 0; i < ranges.size(); ++i) {
+    EXPECT_EQ(textOf(ranges[i].form), forms[i]);
+    EXPECT_EQ(ranges[i].weight, weights[i]);
+    // The range's text is the header's own bytes.
+    EXPECT_GE(ranges[i].text.data(), header.data());
+    EXPECT_LE(ranges[i].text.data() + ranges[i].text.size(), header.data() + header.size());
+  }
+  EXPECT_EQ(negotiation.request(), 1u);
+  EXPECT_EQ(tagsOf(negotiation.preferences()), (Tags{"fr", "en", "fr_FR"}));
+  EXPECT_EQ(tagsOf(negotiation.refused()), (Tags{"de_DE"}));
+  EXPECT_EQ(negotiation.explanation(),
+            "the request fr_CH is not available; first available tag in the priority list of its "
+            "language fr; the header refuses \"de_DE\"");
+}
+
+TEST(NegotiateAccount, IsReusedWithoutLeftovers) {
+  const quorvel::Entity entity({"de_DE", "en_US"});
+  quorvel::Negotiation negotiation;
+  negotiation.negotiate(entity, "de;q=0, *, en;q=0.5");
+  EXPECT_EQ(negotiation.refused().size(), 1u);
+  EXPECT_THROW(negotiation.negotiate(entity, "en;q=2"), quorvel::MalformedHeader);
+  EXPECT_TRUE(negotiation.refused().empty());
+  EXPECT_EQ(negotiation.answer(), std::nullopt);
+  negotiation.serve(entity, "EN-us");
+  EXPECT_EQ(negotiation.answer()->tag, "en_US");
+  ASSERT_EQ(negotiation.ranges().size(), 1u);
+  EXPECT_EQ(negotiation.ranges()[0].text, "EN-us");
+  EXPECT_EQ(textOf(negotiation.ranges()[0].form), "en_US");
+  negotiation.serve(entity, "");
+  EXPECT_TRUE(negotiation.ranges().empty());
+  EXPECT_EQ(negotiation.request(), 0u);
+}
+
+TEST(NegotiateAccount, WritesTheExplanationAsSnprintfDoes) {
+  const quorvel::Entity entity({"de_DE", "en_US"});
+  quorvel::Negotiation negotiation;
+  negotiation.negotiate(entity, "en-GB");
+  const std::string whole = negotiation.explanation();
+  ASSERT_GT(whole.size(), 20u);
+  char small[11];
+  std::memset(small, 'x', sizeof small);
+  EXPECT_EQ(quorvel_negotiation_explain(negotiation.get(), small, sizeof small), whole.size());
+  EXPECT_EQ(std::string(small), whole.substr(0, 10));
+  EXPECT_EQ(quorvel_negotiation_explain(negotiation.get(), nullptr, 0), whole.size());
+}
+
+TEST(NegotiateAccount, CutsAMessageOnlyBetweenCharacters) {
+  // "é" is two bytes; a buffer that ends inside it gets the text before it.
+  const std::string header = std::string("de, ") + "\xC3\xA9" + ", fr";
+  char error[48];
+  quorvel_answer answer;
+  ASSERT_EQ(quorvel_negotiate(plainEntity().get(), header.data(), header.size(), &answer, error,
+                              sizeof error),
+            QUORVEL_MALFORMED);
+  // The full message starts: malformed Accept-Language header: element 2 ("é")
+  EXPECT_EQ(std::string(error), "malformed Accept-Language header: element 2 (\"");
+}
+
+// ---- misuse ---------------------------------------------------------------------------------
+
+TEST(NegotiateMisuse, IsAnsweredNeverCrashedOn) {
+  const quorvel_entity* entity = plainEntity().get();
+  quorvel_answer answer;
+  char error[128];
+  EXPECT_EQ(quorvel_negotiate(nullptr, "en", 2, &answer, error, sizeof error), QUORVEL_MISUSE);
+  EXPECT_STREQ(error, "quorvel_negotiate: the entity is NULL");
+  EXPECT_EQ(quorvel_negotiate(entity, "en", 2, nullptr, error, sizeof error), QUORVEL_MISUSE);
+  EXPECT_EQ(quorvel_negotiate(entity, nullptr, 3, &answer, error, sizeof error), QUORVEL_MISUSE);
+  EXPECT_STREQ(error, "quorvel_negotiate: the header is NULL with a length above 0");
+  // A null header of length 0 is the empty header.
+  EXPECT_EQ(quorvel_negotiate(entity, nullptr, 0, &answer, nullptr, 0), QUORVEL_ANSWERED);
+  EXPECT_EQ(quorvel_serve(nullptr, "en", 2, &answer), QUORVEL_MISUSE);
+  EXPECT_EQ(quorvel_serve(entity, nullptr, 1, &answer), QUORVEL_MISUSE);
+  EXPECT_EQ(quorvel_serve(entity, "en", 2, nullptr), QUORVEL_MISUSE);
+
+  const char* withNull[] = {"de_DE", nullptr};
+  EXPECT_EQ(quorvel_entity_new(withNull, 2, nullptr, 0, 0, error, sizeof error), nullptr);
+  EXPECT_STREQ(error, "quorvel_entity_new: available tag 2 is NULL");
+  EXPECT_EQ(quorvel_entity_new(nullptr, 1, nullptr, 0, 0, error, sizeof error), nullptr);
+  EXPECT_EQ(quorvel_entity_new(withNull, 1, withNull + 1, 1, 0, error, sizeof error), nullptr);
+  EXPECT_STREQ(error, "quorvel_entity_new: preference 1 is NULL");
+  EXPECT_EQ(quorvel_entity_new(withNull, 1, nullptr, 2, 0, error, sizeof error), nullptr);
+  quorvel_entity_free(nullptr);
+
+  EXPECT_EQ(quorvel_entity_available_count(nullptr), 0u);
+  EXPECT_EQ(quorvel_entity_available(entity, 99), nullptr);
+  EXPECT_EQ(quorvel_entity_available_form(nullptr, 0), nullptr);
+  EXPECT_EQ(quorvel_entity_preference(entity, 0), nullptr);
+  EXPECT_EQ(quorvel_entity_has_source(nullptr), 0);
+  EXPECT_EQ(quorvel_request_form(nullptr, "en", 2, error, sizeof error), 0u);
+  EXPECT_EQ(quorvel_request_form(entity, nullptr, 2, error, sizeof error), 0u);
+  EXPECT_EQ(quorvel_rule_name(static_cast<quorvel_rule>(99)), nullptr);
+
+  quorvel_negotiation* negotiation = quorvel_negotiation_new();
+  ASSERT_NE(negotiation, nullptr);
+  EXPECT_EQ(quorvel_negotiation_answer(negotiation, &answer), QUORVEL_MISUSE);
+  EXPECT_EQ(quorvel_negotiate_detailed(entity, "en", 2, 4u, negotiation, error, sizeof error),
+            QUORVEL_MISUSE);
+  EXPECT_STREQ(error, "quorvel_negotiate_detailed: unknown flags");
+  EXPECT_EQ(quorvel_negotiate_detailed(nullptr, "en", 2, 0, negotiation, nullptr, 0),
+            QUORVEL_MISUSE);
+  EXPECT_EQ(quorvel_negotiate_detailed(entity, "en", 2, 0, nullptr, nullptr, 0), QUORVEL_MISUSE);
+  EXPECT_EQ(quorvel_serve_detailed(entity, nullptr, 2, negotiation), QUORVEL_MISUSE);
+  EXPECT_EQ(quorvel_serve_detailed(entity, "en", 2, nullptr), QUORVEL_MISUSE);
+  EXPECT_EQ(quorvel_negotiation_range_count(negotiation), 0u);
+  quorvel_range range;
+  EXPECT_EQ(quorvel_negotiation_range(negotiation, 0, &range), QUORVEL_MISUSE);
+  EXPECT_EQ(quorvel_negotiation_range(nullptr, 0, &range), QUORVEL_MISUSE);
+  EXPECT_EQ(quorvel_negotiation_refused(negotiation, 0), nullptr);
+  EXPECT_EQ(quorvel_negotiation_preference(nullptr, 0), nullptr);
+  EXPECT_EQ(quorvel_negotiation_answer(nullptr, &answer), QUORVEL_MISUSE);
+  EXPECT_EQ(quorvel_negotiation_explain(nullptr, error, sizeof error), 0u);
+  EXPECT_STREQ(error, "");
+  ASSERT_EQ(quorvel_negotiate_detailed(entity, "en", 2, 0, negotiation, nullptr, 0),
+            QUORVEL_ANSWERED);
+  EXPECT_EQ(quorvel_negotiation_range(negotiation, 1, &range), QUORVEL_MISUSE);
+  EXPECT_EQ(quorvel_negotiation_range(negotiation, 0, nullptr), QUORVEL_MISUSE);
+  quorvel_negotiation_free(negotiation);
+  quorvel_negotiation_free(nullptr);
+}
+
+TEST(NegotiateLibrary, NamesItsRulesAndVersion) {
+  const char* const names[] = {"none",     "exact",  "language",  "preference",
+                               "wildcard", "source", "dominance", "header-ignored"};
+  for (int rule = 0; rule < 8; ++rule) {
+    EXPECT_STREQ(quorvel_rule_name(static_cast<quorvel_rule>(rule)), names[rule]);
+  }
+  EXPECT_STREQ(quorvel_negotiate_version(), QUORVEL_EXPECTED_VERSION);
+}
+
+// ---- agreement with getFallbackForEntity ------------------------------------------------------
+
+namespace q = quorvel400;
+
+// A header's reading done the slow way, for comparison: the tags each range matches by basic
+// filtering, straight from the rules as documented, on strings.
+struct Reading {
+  std::string lower(std::string text) const {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+  }
+  std::vector<std::string> split(const std::string& text, const std::string& separators) const {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (;;) {
+      const std::size_t cut = text.find_first_of(separators, start);
+      parts.push_back(text.substr(start, cut == std::string::npos ? cut : cut - start));
+      if (cut == std::string::npos) return parts;
+      start = cut + 1;
+    }
+  }
+  // The subtags a refusing range is compared with a registry form in: case and scripts read,
+  // extensions cut, legacy codes replaced, nothing dropped.
+  std::vector<std::string> registryReading(const std::string& range) const {
+    std::vector<std::string> subtags;
+    for (const std::string& part : split(range, "-")) {
+      if (part.size() == 1) break;
+      subtags.push_back(lower(part));
+    }
+    if (subtags.empty()) return subtags;
+    const std::string language = q::canonicalize(subtags[0]);
+    if (language.empty()) return {};
+    subtags[0] = language;
+    if (subtags.size() >= 2 && subtags[1].size() == 4 &&
+        std::all_of(subtags[1].begin(), subtags[1].end(), ::isalpha)) {
+      const bool region = subtags.size() >= 3 && (subtags[2].size() == 2 || subtags[2].size() == 3);
+      if (region) {
+        subtags.erase(subtags.begin() + 1);
+      } else if (language == "zh" && (subtags[1] == "hant" || subtags[1] == "hans")) {
+        subtags[1] = subtags[1] == "hant" ? "tw" : "cn";
+      } else {
+        return {};
+      }
+    }
+    return subtags;
+  }
+  bool prefixOf(const std::vector<std::string>& range, const std::vector<std::string>& tag) const {
+    if (range.empty() || range.size() > tag.size()) return false;
+    return std::equal(range.begin(), range.end(), tag.begin());
+  }
+  std::vector<std::string> formSubtags(const std::string& form) const {
+    return split(lower(form), "_");
+  }
+};
+
+// Returns the answer getFallbackForEntity gives over `tags` (forms), as a form.
+std::string libraryAnswer(const std::string& request, const Tags& preferences, const Tags& tags) {
+  const q::LocaleSet set(tags.begin(), tags.end());
+  const q::LocaleList list(preferences.begin(), preferences.end());
+  return q::getFallbackForEntity(request, list, set, set);
+}
+
+TEST(NegotiateAgreement, EveryAnswerIsTheLibrarysOnTheTagsTheHeaderLeaves) {
+  const Tags pool = {"de_DE", "de-AT", "DE_ch", "en_US",  "en-GB", "en_AU",
+                     "en",    "fr_FR", "fr-CA", "es_ES",  "es-MX", "es-419",
+                     "pt_BR", "pt-PT", "zh_CN", "zh-TW",  "zh_HK", "zh",
+                     "sr_CS", "sr-BA", "nb_NO", "no_NO",  "nb",    "he_IL",
+                     "tlh",   "ja_JP", "ko_KR", "kok_IN", "it_IT", "en-US-x-pirate"};
+  const Tags ranges = {"de",
+                       "de-DE",
+                       "de-CH",
+                       "en",
+                       "en-US",
+                       "en-IN",
+                       "en-GB",
+                       "fr",
+                       "fr-FR",
+                       "es",
+                       "es-419",
+                       "es-MX",
+                       "pt",
+                       "pt-PT",
+                       "zh",
+                       "zh-Hant",
+                       "zh-Hans-CN",
+                       "zh-Hant-HK",
+                       "sr-Latn",
+                       "sr-Latn-BA",
+                       "no",
+                       "nb",
+                       "iw",
+                       "he-IL",
+                       "tlh",
+                       "ja",
+                       "ko",
+                       "kok",
+                       "*",
+                       "xx",
+                       "x-private",
+                       "en-US-u-ca-gregory",
+                       "en-US-x-pirate",
+                       "it-CH",
+                       "EN-us"};
+  const char* const weights[] = {"", ";q=0", ";q=0.5", ";q=0.9", ";q=0.1", ";q=0"};
+  std::mt19937 random(20);
+  const Reading reading;
+  int checked = 0;
+  for (int round = 0; round < 3000; ++round) {
+    Tags available;
+    for (const std::string& tag : pool) {
+      if (random() % 4 == 0) available.push_back(tag);
+    }
+    Tags preferred;
+    for (int i = static_cast<int>(random() % 3); i > 0; --i)
+      preferred.push_back(pool[random() % pool.size()]);
+    const bool source = random() % 5 == 0;
+    std::unique_ptr<quorvel::Entity> entity;
+    try {
+      entity = std::make_unique<quorvel::Entity>(available, preferred, source);
+    } catch (const std::invalid_argument&) {
+      continue;  // two tags that mean one locale
+    }
+    std::string header;
+    for (int i = static_cast<int>(random() % 6); i > 0; --i) {
+      header += (header.empty() ? "" : ", ") + ranges[random() % ranges.size()] +
+                weights[random() % (sizeof weights / sizeof *weights)];
+    }
+    SCOPED_TRACE("available " + ::testing::PrintToString(available) + " prefer " +
+                 ::testing::PrintToString(preferred) + " header \"" + header + "\"");
+    quorvel::Negotiation negotiation;
+    const std::optional<quorvel::Answer> answer = negotiation.negotiate(*entity, header);
+    const Tags forms = tagsOf(entity->availableForms());
+    const Tags spellings = tagsOf(entity->available());
+    const Tags refused = tagsOf(negotiation.refused());
+
+    // What the header refuses and names, found the slow way: a range matches a registry tag
+    // when its reading is a prefix of the tag's registry form (a refusing range read with
+    // nothing dropped, any other as its registry form), and a site's own tag when the range as
+    // written is a prefix of it, or names it.
+    std::vector<std::pair<std::string, bool>> parsed;  // range, refusing
+    bool refuseUnnamed = false;
+    for (const std::string& element : reading.split(header, ",")) {
+      std::string text = element;
+      while (!text.empty() && text[0] == ' ') text.erase(0, 1);
+      if (text.empty()) continue;
+      const std::size_t semicolon = text.find(';');
+      const bool zero = semicolon != std::string::npos && text.substr(semicolon) == ";q=0";
+      const std::string range = text.substr(0, semicolon);
+      if (range == "*") {
+        refuseUnnamed = refuseUnnamed || zero;
+      } else {
+        parsed.emplace_back(range, zero);
+      }
+    }
+    std::map<std::string, std::string> formOf;
+    for (const quorvel::Range& range : negotiation.ranges()) {
+      formOf[std::string(range.text)] = range.form ? std::string(*range.form) : std::string();
+    }
+    const auto matches = [&](const std::pair<std::string, bool>& range, std::size_t t) {
+      const bool own = forms[t] == spellings[t] && q::canonicalize(forms[t]) != forms[t];
+      if (own) {
+        return reading.prefixOf(reading.split(reading.lower(range.first), "-"),
+                                reading.split(reading.lower(spellings[t]), "-_")) ||
+               (!range.second && formOf[range.first] == spellings[t]);
+      }
+      if (range.second) {
+        return reading.prefixOf(reading.registryReading(range.first),
+                                reading.formSubtags(forms[t]));
+      }
+      const std::string& form = formOf[range.first];
+      return !form.empty() && q::canonicalize(form) == form &&
+             reading.prefixOf(reading.formSubtags(form), reading.formSubtags(forms[t]));
+    };
+    Tags expectRefused;
+    Tags left;
+    Tags unnamed;
+    for (std::size_t t = 0; t < forms.size(); ++t) {
+      bool refusedHere = false;
+      bool namedHere = false;
+      for (const auto& range : parsed) {
+        const bool match = forms[t] != "SOURCE" && matches(range, t);
+        namedHere = namedHere || match;
+        refusedHere = refusedHere || (range.second && match);
+      }
+      refusedHere = refusedHere || (refuseUnnamed && !namedHere && forms[t] != "SOURCE");
+      if (refusedHere) {
+        expectRefused.push_back(spellings[t]);
+      } else {
+        left.push_back(forms[t]);
+        if (!namedHere) unnamed.push_back(forms[t]);
+      }
+    }
+    EXPECT_EQ(refused, expectRefused);
+
+    const quorvel::Rule rule = negotiation.rule();
+    const std::string answered = answer ? std::string(answer->form) : std::string();
+    if (answer) {
+      EXPECT_NE(std::find(spellings.begin(), spellings.end(), answer->tag), spellings.end());
+    }
+    const Tags sitePreferences = tagsOf(entity->preferences());
+    if (rule == quorvel::Rule::kHeaderIgnored) {
+      EXPECT_TRUE(left.empty());
+      EXPECT_EQ(answered, libraryAnswer("", sitePreferences, forms));
+    } else if (rule == quorvel::Rule::kWildcard) {
+      EXPECT_EQ(answered, libraryAnswer("", sitePreferences, unnamed));
+    } else {
+      const std::size_t place = negotiation.request();
+      const std::string request =
+          place == 0 ? std::string() : std::string(*negotiation.ranges()[place - 1].form);
+      EXPECT_EQ(answered, libraryAnswer(request, tagsOf(negotiation.preferences()), left));
+      ++checked;
+    }
+    // The same header gives the same answer.
+    const std::optional<quorvel::Answer> again = entity->negotiate(header);
+    EXPECT_EQ(again ? again->tag : std::string_view(), answer ? answer->tag : std::string_view());
+  }
+  EXPECT_GT(checked, 1000);
+}
+
+}  // namespace
