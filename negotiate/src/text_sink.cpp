@@ -42,6 +42,17 @@ void writeHex(TextSink& out, unsigned char byte) {
   out << std::string_view(text, sizeof text);
 }
 
+// Whether the code point of the three-byte UTF-8 sequence at text[i] is a bidirectional
+// control (U+202A to U+202E, U+2066 to U+2069) or an invisible format character (U+200B to
+// U+200F, U+FEFF): text that reorders or hides what a message shows around it.
+bool isHidingFormatCharacter(std::string_view text, std::size_t i, unsigned& codePoint) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned>(text[i + k] & 0xFF); };
+  codePoint = ((byte(0) & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
+  return (codePoint >= 0x202A && codePoint <= 0x202E) ||
+         (codePoint >= 0x2066 && codePoint <= 0x2069) ||
+         (codePoint >= 0x200B && codePoint <= 0x200F) || codePoint == 0xFEFF;
+}
+
 }  // namespace
 
 TextSink& TextSink::operator<<(std::string_view text) {
@@ -101,6 +112,19 @@ void writeQuoted(TextSink& out, std::string_view text, std::size_t limit) {
     const std::size_t length = utf8SequenceLength(text, i);
     const bool c1Control =
         length == 2 && lead == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0;
+    unsigned codePoint = 0;
+    if (length == 3 && isHidingFormatCharacter(text, i, codePoint)) {
+      static const char kHex[] = "0123456789abcdef";
+      const char escape[] = {'\\',
+                             'u',
+                             kHex[(codePoint >> 12) & 0xF],
+                             kHex[(codePoint >> 8) & 0xF],
+                             kHex[(codePoint >> 4) & 0xF],
+                             kHex[codePoint & 0xF]};
+      out << std::string_view(escape, sizeof escape);
+      i += length;
+      continue;
+    }
     if (length == 0 || lead < 0x20 || lead == 0x7F || c1Control) {
       for (std::size_t k = 0; k < std::max<std::size_t>(length, 1); ++k) {
         writeHex(out, static_cast<unsigned char>(text[i + k]));

@@ -34,9 +34,10 @@ class TextSink {
 };
 
 // Writes `text` in double quotes for a message, cut after `limit` bytes (never inside a UTF-8
-// sequence, and then followed by its size), with `"` and `\` escaped and control bytes, C1
-// controls and bytes that are not valid UTF-8 as \xHH: an echoed header stays one line that no
-// terminal takes for a command.
+// sequence, and then followed by its size), with `"` and `\` escaped, control bytes, C1
+// controls and bytes that are not valid UTF-8 as \xHH, and bidirectional controls and invisible
+// format characters as \uHHHH: an echoed header stays one line that no terminal takes for a
+// command and that reads as it is.
 void writeQuoted(TextSink& out, std::string_view text, std::size_t limit = 60);
 
 }  // namespace detail
