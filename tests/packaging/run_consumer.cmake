@@ -229,6 +229,17 @@ elseif(MODE STREQUAL "negotiate")
     separate_arguments(${part} UNIX_COMMAND "${${part}}")
   endforeach()
   separate_arguments(linker_flags UNIX_COMMAND "${LINKER_FLAGS}")
+  # The installed library finds libquorvel-4-0 beside it through its run path ($ORIGIN). A tree
+  # installed without run paths (CMAKE_SKIP_INSTALL_RPATH, as the Debian build does) outside the
+  # system's directories leaves the linker to be told where that library is, as for any library
+  # there that needs another.
+  if(SHARED AND READELF)
+    execute_process(COMMAND "${READELF}" -d "${PREFIX}/${LIBDIR}/libquorvel-negotiate.so"
+      OUTPUT_VARIABLE dynamic)
+    if(NOT dynamic MATCHES "RUNPATH")
+      list(APPEND linker_flags "-Wl,-rpath-link,${PREFIX}/${LIBDIR}")
+    endif()
+  endif()
   set(build_dir "${WORK_DIR}/negotiate")
   file(REMOVE_RECURSE "${build_dir}")
   file(MAKE_DIRECTORY "${build_dir}")
