@@ -1,0 +1,3 @@
+module quorvel.example/negotiate
+
+go 1.19
