@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "../registry/code_index.h"
+#include "../registry/lookup.h"
 #include "ascii_case.h"
 
 namespace quorvelw400 {
@@ -59,10 +59,10 @@ LocaleString canonicalizeParts(LocaleString language, LocaleString country) {
     const std::size_t languageLength = language.size();
     language.push_back(u'_');
     language.append(country);
-    if (indexedLanguageOfLocale(language) != nullptr) return language;
+    if (findLanguageOfLocale(language) != nullptr) return language;
     language.resize(languageLength);
   }
-  if (indexedPriorityList(language) != nullptr) return language;
+  if (findPriorityList(language) != nullptr) return language;
   return LocaleString();
 }
 

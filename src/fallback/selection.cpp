@@ -1,17 +1,12 @@
 // The three selection rules: within a language, by locale, and by dominance.
 #include <cstdint>
 
-#include "../registry/code_index.h"
-#include "../registry/tables.h"
+#include "../registry/lookup.h"
+#include "within_language.h"
 
 namespace quorvelw400 {
 
 LocaleString getFallbackWithinLanguage(const LocaleString& language, const LocaleSet& available) {
-  // A tag without a priority list (the empty language of an unknown tag, most often) can only be
-  // chosen as itself; the index tells so without a search of the table.
-  if (detail::indexedPriorityList(language) == nullptr) {
-    return available.count(language) != 0 ? language : LocaleString();
-  }
   const LocaleString* chosen = detail::findWithinLanguage(language, available);
   return chosen ? *chosen : LocaleString();
 }
@@ -26,7 +21,7 @@ LocaleString getFallbackByDominance(const LocaleSet& available) {
   std::int32_t bestRank = INT32_MAX;
   // Strictly smaller only: among equal ranks the first tag in set order stays.
   for (const LocaleString& tag : available) {
-    const int* ordinal = detail::indexedPriorityOrdinal(tag);
+    const int* ordinal = detail::findPriorityOrdinal(tag);
     if (ordinal != nullptr && static_cast<std::int32_t>(*ordinal) < bestRank) {
       bestRank = static_cast<std::int32_t>(*ordinal);
       best = &tag;

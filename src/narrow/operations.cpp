@@ -1,5 +1,5 @@
 // The narrow family: widen the arguments, let the wide family decide, narrow the result.
-#include "../registry/tables.h"
+#include "../registry/lookup.h"
 #include "convert.h"
 
 namespace quorvel400 {

@@ -4,8 +4,9 @@
 #include <utility>
 #include <vector>
 
+#include "../fallback/within_language.h"
 #include "../frame/constants.h"
-#include "../registry/tables.h"
+#include "../registry/lookup.h"
 
 namespace quorvelw400 {
 

@@ -1,7 +1,7 @@
 // A hash index over the keys of the three registry tables, filled once at load from the tables
 // themselves. One probe tells where a tag's entries are, or that no table holds the tag, which
-// saves the ordered searches on the hot paths of canonicalization and fallback. The tables stay
-// the registry: the index only points into them.
+// saves the ordered searches of every lookup (lookup.h). The tables stay the registry: the
+// index only points into them.
 #ifndef QUORVEL_SRC_REGISTRY_CODE_INDEX_H
 #define QUORVEL_SRC_REGISTRY_CODE_INDEX_H
 
@@ -71,24 +71,6 @@ inline const CodeIndexEntry* findCodeEntry(const LocaleString& tag) {
     const CodeIndexEntry& entry = codeIndexEntries[position - 1];
     if (entry.key == packed) return &entry;
   }
-}
-
-// The same pointers as the finds of tables.h: into languageForLocale, perLangPriorityLists and
-// priorityOrdinals, or null where the table has no such key.
-inline const LocaleString* indexedLanguageOfLocale(const LocaleString& tag) {
-  if (!codeIndexComplete) return findLanguageOfLocale(tag);
-  const CodeIndexEntry* entry = findCodeEntry(tag);
-  return entry ? entry->language : nullptr;
-}
-inline const LocaleList* indexedPriorityList(const LocaleString& tag) {
-  if (!codeIndexComplete) return findPriorityList(tag);
-  const CodeIndexEntry* entry = findCodeEntry(tag);
-  return entry ? entry->priorities : nullptr;
-}
-inline const int* indexedPriorityOrdinal(const LocaleString& tag) {
-  if (!codeIndexComplete) return findPriorityOrdinal(tag);
-  const CodeIndexEntry* entry = findCodeEntry(tag);
-  return entry ? entry->ordinal : nullptr;
 }
 
 }  // namespace detail

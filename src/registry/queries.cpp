@@ -1,6 +1,5 @@
 // The six wide registry queries.
-#include "code_index.h"
-#include "tables.h"
+#include "lookup.h"
 
 namespace quorvelw400 {
 
@@ -22,10 +21,10 @@ const LocaleList* lookupPerLangPriorityList(const LocaleString& language) {
 }
 
 LocaleString localeToLanguage(const LocaleString& tag) {
-  // Straight to the index: no stored language is empty, so a found locale is a non-empty
-  // language, and no copy is made just to test it.
-  if (const LocaleString* language = detail::indexedLanguageOfLocale(tag)) return *language;
-  if (detail::indexedPriorityList(tag) != nullptr) return tag;
+  // No stored language is empty, so a found locale is a non-empty language, and no copy is made
+  // just to test it.
+  if (const LocaleString* language = detail::findLanguageOfLocale(tag)) return *language;
+  if (detail::findPriorityList(tag) != nullptr) return tag;
   return LocaleString();
 }
 

@@ -1,6 +1,6 @@
-// The three registry tables and the lookups on them. The tables are filled once while the
-// library loads and are only read afterwards: every file gets them const, and only the code that
-// fills them at load (src/registry/registry.cpp) may write.
+// The three registry tables and their filling. The tables are filled once while the library
+// loads and are only read afterwards: every file gets them const, and only the code that fills
+// them at load (src/registry/registry.cpp) may write. Readers look tags up through lookup.h.
 #ifndef QUORVEL_SRC_REGISTRY_TABLES_H
 #define QUORVEL_SRC_REGISTRY_TABLES_H
 
@@ -46,39 +46,6 @@ class RegistryTables {
   static PerLangPriorityListsTable perLangPriorityLists_;
   static PriorityOrdinalsTable priorityOrdinals_;
 };
-
-// Exact-match lookups shared by the wide queries and the narrow family.
-inline const LocaleString* findLanguageOfLocale(const LocaleString& locale) {
-  const LanguageForLocaleTable& table = RegistryTables::languageForLocale();
-  auto it = table.find(locale);
-  return it == table.end() ? nullptr : &it->second;
-}
-inline const LocaleList* findPriorityList(const LocaleString& language) {
-  const PerLangPriorityListsTable& table = RegistryTables::perLangPriorityLists();
-  auto it = table.find(language);
-  return it == table.end() ? nullptr : &it->second;
-}
-inline const int* findPriorityOrdinal(const LocaleString& tag) {
-  const PriorityOrdinalsTable& table = RegistryTables::priorityOrdinals();
-  auto it = table.find(tag);
-  return it == table.end() ? nullptr : &it->second;
-}
-
-// The chosen locale of a language within an available set: the language tag itself when it is
-// available, else the first available tag of the language's priority list. Points into
-// `available`; null when the set holds none of them.
-inline const LocaleString* findWithinLanguage(const LocaleString& language,
-                                              const LocaleSet& available) {
-  auto it = available.find(language);
-  if (it != available.end()) return &*it;
-  if (const LocaleList* priorities = findPriorityList(language)) {
-    for (const LocaleString& tag : *priorities) {
-      it = available.find(tag);
-      if (it != available.end()) return &*it;
-    }
-  }
-  return nullptr;
-}
 
 }  // namespace detail
 }  // namespace quorvelw400
