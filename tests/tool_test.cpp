@@ -311,10 +311,10 @@ TEST(DiagnosticsTest, SummarisesRepeatedLinesOfAKind) {
 TEST(TagInputTest, RefusesArgumentsOverTheBound) {
   const std::string atBound(tool::kMaxArgumentBytes, 'a');
   const std::string overBound(tool::kMaxArgumentBytes + 1, 'a');
-  const char* fine[] = {"quorvel", "resolve", atBound.c_str()};
-  EXPECT_NO_THROW(tool::checkArgumentSizes(3, fine));
-  const char* huge[] = {"quorvel", "resolve", overBound.c_str(), "x"};
-  const std::string message = inputErrorOf([&] { tool::checkArgumentSizes(4, huge); });
+  EXPECT_NO_THROW(tool::checkArguments({"resolve", atBound}));
+  const std::string message = inputErrorOf([&] {
+    tool::checkArguments({"resolve", overBound, "x"});
+  });
   EXPECT_NE(message.find("argument 2 is " + std::to_string(overBound.size()) + " bytes long"),
             std::string::npos)
       << message;

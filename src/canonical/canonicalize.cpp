@@ -28,41 +28,34 @@ std::size_t findFirst(const LocaleString& text, std::size_t from, bool letter) {
   return from;
 }
 
-// Replaces a lower-cased legacy language code by its current code, in place.
-void replaceLegacyCode(LocaleString& language) {
-  if (language.size() != 2) return;
-  for (const LegacyCode& code : kLegacyCodes) {
-    if (language[0] == code.legacy[0] && language[1] == code.legacy[1]) {
-      language[0] = code.current[0];
-      language[1] = code.current[1];
-      return;
-    }
-  }
-}
-
 }  // namespace
 
 LocaleString mapLegacyLanguageCode(const LocaleString& language) {
-  LocaleString current = language;
-  replaceLegacyCode(current);
-  return current;
+  if (language.size() == 2) {
+    for (const LegacyCode& code : kLegacyCodes) {
+      if (language[0] == code.legacy[0] && language[1] == code.legacy[1]) {
+        return LocaleString(code.current, 2);
+      }
+    }
+  }
+  return language;
 }
 
 LocaleString canonicalizeParts(LocaleString language, LocaleString country) {
   for (LocaleChar& c : language) c = asciiToLower(c);
-  replaceLegacyCode(language);
+  // The candidate is formed in the current code's own buffer: the locale first, cut back to the
+  // language if the registry does not hold it, so a short tag is built without an allocation.
+  LocaleString candidate = mapLegacyLanguageCode(language);
   for (LocaleChar& c : country) c = asciiToUpper(c);
 
-  // The locale is formed in the language's own buffer and cut back to the language if the
-  // registry does not hold it, so a short tag is built without an allocation.
   if (!country.empty()) {
-    const std::size_t languageLength = language.size();
-    language.push_back(u'_');
-    language.append(country);
-    if (findLanguageOfLocale(language) != nullptr) return language;
-    language.resize(languageLength);
+    const std::size_t languageLength = candidate.size();
+    candidate.push_back(u'_');
+    candidate.append(country);
+    if (findLanguageOfLocale(candidate) != nullptr) return candidate;
+    candidate.resize(languageLength);
   }
-  if (findPriorityList(language) != nullptr) return language;
+  if (findPriorityList(candidate) != nullptr) return candidate;
   return LocaleString();
 }
 

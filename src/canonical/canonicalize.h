@@ -1,4 +1,5 @@
-// Internal steps of canonicalization, visible to the library's own tests.
+// The steps of canonicalize, internal to the library; only src/canonical/canonicalize.cpp calls
+// them.
 #ifndef QUORVEL_SRC_CANONICAL_CANONICALIZE_H
 #define QUORVEL_SRC_CANONICAL_CANONICALIZE_H
 

@@ -208,10 +208,6 @@ void checkArguments(const std::vector<std::string>& arguments) {
   }
 }
 
-void checkArgumentSizes(int argc, const char* const* argv) {
-  checkArguments(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
-}
-
 std::vector<std::string> splitTagList(const std::string& text) {
   std::vector<std::string> tags;
   std::size_t i = 0;

@@ -39,8 +39,6 @@ std::size_t invalidUtf8Offset(const std::string& text);
 // Throws InputError naming the first argument (counted from 1) longer than kMaxArgumentBytes,
 // or else the first that is not valid UTF-8.
 void checkArguments(const std::vector<std::string>& arguments);
-// The same for the arguments of main().
-void checkArgumentSizes(int argc, const char* const* argv);
 
 // Returns the tags of a list separated by commas and white space; empty items are skipped.
 std::vector<std::string> splitTagList(const std::string& text);
