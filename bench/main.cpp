@@ -14,6 +14,7 @@ int main(int argc, char** argv) {
   bench::registerFallbackBenchmarks();
   bench::registerNormalizedMapBenchmarks();
   bench::registerConversionBenchmarks();
+  bench::registerNegotiationBenchmarks();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

@@ -176,6 +176,7 @@ void registerCanonicalizeBenchmarks();
 void registerFallbackBenchmarks();
 void registerNormalizedMapBenchmarks();
 void registerConversionBenchmarks();
+void registerNegotiationBenchmarks();
 
 }  // namespace bench
 

@@ -155,6 +155,56 @@ class Report:
             self.goal("`W/canonicalize/loose` heap allocations (all results fit the small buffer)",
                       f"{allocs:g}", "0", allocs == 0)
 
+    def negotiation_section(self):
+        self.out("## Accept-Language negotiation beside ICU")
+        self.out()
+        self.out("`NEG/negotiate` is one `quorvel_negotiate` of libquorvel-negotiate, `ICU/"
+                 "getBestMatchForListString` one call of ICU's matcher built once with the same "
+                 "12 locales (en-US its default): per header, over thousands of distinct headers "
+                 "of each class taken in turn. `allocs` is the mean heap allocations of one "
+                 "negotiation over the class, `max` the most one header took (ICU allocates with "
+                 "malloc, which the hook does not see).")
+        self.out()
+        rows = []
+        for cls in ("chrome", "firefox", "handwritten", "unknown"):
+            ours, peer = f"NEG/negotiate/{cls}", f"ICU/getBestMatchForListString/{cls}"
+            ours_t, peer_t = self.time(ours), self.time(peer)
+            if ours_t is None or peer_t is None:
+                continue
+            ratio = ours_t / peer_t
+            ok = ratio <= 0.8
+            self.goal(f"`{ours}` / `{peer}`", fmt_ratio(ratio), "≤ 0.8", ok)
+            allocs, most = self.counter(ours, "allocs"), self.counter(ours, "max_allocs")
+            if most is not None:
+                self.goal(f"`{ours}` heap allocations per negotiation", f"{most:g}", "0",
+                          most == 0)
+            rows.append((cls, int(self.counter(ours, "headers") or 0), fmt_ns(ours_t),
+                         fmt_ns(peer_t), fmt_ratio(ratio), self.spread(ours, peer),
+                         f"≤ 0.8 {verdict(ok)}", "–" if allocs is None else f"{allocs:g}",
+                         "–" if most is None else f"{most:g}"))
+        self.table(("headers", "distinct", "ours", "ICU", "ours/ICU", "cv", "goal", "allocs",
+                    "max"), rows)
+
+        self.out("One header of N ranges (most of languages the registry lacks, every fifth "
+                 "refusing) and of N bytes (long ranges); the exponent is the least-squares slope "
+                 "of log(time) over log(size).")
+        self.out()
+        rows = []
+        for key, unit in (("NEG/negotiate/ranges", "ranges"), ("NEG/negotiate/bytes", "bytes")):
+            points = sorted((int(name.rsplit(":", 1)[1]), self.time(name)) for name in self.runs
+                            if name.startswith(key + ":"))
+            if len(points) < 2:
+                continue
+            exponent = fitted_exponent(points)
+            ok = exponent <= 1.1
+            self.goal(f"`{key}` fitted exponent", f"{exponent:.2f}", "≤ 1.1", ok)
+            most = max(self.counter(f"{key}:{size}", "max_allocs") or 0 for size, _ in points)
+            self.goal(f"`{key}` heap allocations per negotiation", f"{most:g}", "≤ 1", most <= 1)
+            rows.append((f"`{key}`", ", ".join(f"{size:,} {unit}: {fmt_ns(t)}".replace(",", " ")
+                                               for size, t in points),
+                         f"{exponent:.2f}", f"≤ 1.1 {verdict(ok)}", f"{most:g}"))
+        self.table(("benchmark", "times", "exponent", "goal", "allocs"), rows)
+
     def floor_section(self):
         self.out("## Registry queries beside the bare `std::map` find")
         self.out()
@@ -215,6 +265,8 @@ class Report:
         self.out()
         series = {}
         for name in self.runs:
+            if name.startswith("NEG/"):
+                continue  # in the negotiation section
             match = re.fullmatch(r"(.*):(\d+)(/same)?", name)
             if match:
                 key = match.group(1) + (match.group(3) or "")
@@ -279,6 +331,7 @@ class Report:
 
     def render(self):
         self.icu_section()
+        self.negotiation_section()
         self.floor_section()
         self.narrow_section()
         self.scaling_section()
