@@ -6,10 +6,16 @@ namespace quorvel_tool {
 
 void addReportOptions(CLI::App& command, ReportCommand& report) {
   addEntityOptions(command, report.entity);
+  CLI::Option* format = command
+                            .add_option("--format", report.options.format,
+                                        "text (aligned tables, the default), json, csv or html")
+                            ->check(CLI::IsMember(kReportFormats));
+  // --json is every command's way to ask for one JSON document; here it names a format.
   command
-      .add_option("--format", report.options.format,
-                  "text (aligned tables, the default), json, csv or html")
-      ->check(CLI::IsMember(kReportFormats));
+      .add_flag_callback(
+          "--json", [&report] { report.options.format = "json"; },
+          "Print one JSON document (the same as --format json)")
+      ->excludes(format);
   command.add_option("--top", report.options.top, "How many candidates to list (default 10)")
       ->check(CLI::Range(std::size_t{1}, std::size_t{100000}));
   command

@@ -5,10 +5,35 @@
 namespace quorvel_tool {
 namespace {
 
-// A field quoted when it holds a comma, a quote or a line end, as RFC 4180 has it.
+// Whether a cell is a number as the report writes one ("-12", "0.250000"): a spreadsheet
+// reads it as a number, and it runs nothing.
+bool isPlainNumber(const std::string& text) {
+  std::size_t i = (!text.empty() && (text[0] == '-' || text[0] == '+')) ? 1 : 0;
+  const std::size_t digits = i;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+  if (i == digits) return false;
+  if (i < text.size() && text[i] == '.') {
+    const std::size_t decimals = ++i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+    if (i == decimals) return false;
+  }
+  return i == text.size();
+}
+
+// A spreadsheet runs a cell that begins with one of these as a formula: "=HYPERLINK(...)" in a
+// file name, or "=43751" in a list of counts.
+bool looksLikeFormula(const std::string& text) {
+  return !text.empty() && std::string("=+-@\t\r").find(text[0]) != std::string::npos &&
+         !isPlainNumber(text);
+}
+
+// A field as RFC 4180 has it, quoted when it holds a comma, a quote or a line end. A field a
+// spreadsheet would take for a formula is neutralised as OWASP recommends: a leading "'" makes
+// it text, and it is quoted.
 std::string csvField(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string quotedText = "\"";
+  const bool formula = looksLikeFormula(text);
+  if (!formula && text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string quotedText = formula ? "\"'" : "\"";
   for (const char c : text) {
     if (c == '"') quotedText += '"';
     quotedText += c;
@@ -70,7 +95,7 @@ void writeReportCsv(std::ostream& out, const Report& report, const ReportSubject
   }
   csv.table("served", {"tag", "requests", "share"});
   for (const auto& entry : report.served) {
-    csv.row({entry.name, std::to_string(entry.requests),
+    csv.row({detail::shownText(entry.name), std::to_string(entry.requests),
              shareField(shareOf(entry.requests, requests))});
   }
   csv.table("byRule", {"rule", "requests", "share"});
@@ -82,7 +107,8 @@ void writeReportCsv(std::ostream& out, const Report& report, const ReportSubject
   for (const auto& demand : report.unmet) {
     std::string instead;
     for (const auto& entry : demand.servedInstead) {
-      instead += (instead.empty() ? "" : " ") + entry.name + "=" + std::to_string(entry.requests);
+      instead += (instead.empty() ? "" : " ") + detail::servedLabel(entry.name) + "=" +
+                 std::to_string(entry.requests);
     }
     csv.row({demand.firstChoice, std::to_string(demand.requests),
              shareField(shareOf(demand.requests, requests)), instead});

@@ -23,7 +23,7 @@ std::string percent(double share) {
 
 double roundedShare(double share) { return std::round(share * 1e6) / 1e6; }
 
-std::string servedLabel(const std::string& tag) { return tag.empty() ? "(none)" : tag; }
+std::string servedLabel(const std::string& tag) { return tag.empty() ? "(none)" : shownText(tag); }
 
 std::string servedInsteadText(const UnmetDemand& demand) {
   std::string text;

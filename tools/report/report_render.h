@@ -32,7 +32,8 @@ std::string ruleLabel(const std::string& rule);
 std::string percent(double share);
 // The share rounded to six decimals, as the JSON and CSV forms hold it.
 double roundedShare(double share);
-// The text a served tag is shown as: the tag, or "(none)" when nothing serves.
+// The text a served tag is shown as: the tag as shownText() has it, or "(none)" when nothing
+// serves.
 std::string servedLabel(const std::string& tag);
 // "en_US 100, de_DE 20": what an unmet demand was served instead.
 std::string servedInsteadText(const UnmetDemand& demand);
