@@ -11,7 +11,9 @@ namespace {
 
 using detail::percent;
 
-std::string escaped(const std::string& text) {
+// Text as HTML holds it, in an element or an attribute; what comes from outside has been
+// through shownText() before.
+std::string html(const std::string& text) {
   std::string out;
   for (const char c : text) {
     switch (c) {
@@ -26,6 +28,9 @@ std::string escaped(const std::string& text) {
         break;
       case '"':
         out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
         break;
       default:
         out += c;
@@ -49,53 +54,64 @@ std::string signedGrouped(std::int64_t value) {
   return (value > 0 ? "+" : "") + grouped(static_cast<std::uint64_t>(value));
 }
 
-std::string number(double value) {
+// A length in percent of the chart's width, as SVG attributes take it.
+std::string percentOfWidth(double fraction) {
   char text[32];
-  std::snprintf(text, sizeof text, "%.1f", value);
+  std::snprintf(text, sizeof text, "%.2f%%", std::max(0.0, std::min(fraction, 1.0)) * 100.0);
   return text;
 }
 
 struct Bar {
   std::string label;
   double value = 0;   // from 0 to the chart's largest
-  double second = 0;  // a lighter second bar below the first, for charts of two series
+  double second = 0;  // a lighter, thinner second bar below the first, for charts of two series
   std::string caption;
 };
 
-// A horizontal bar chart; the view box scales the chart to the width of the page.
+// A horizontal bar chart. It has no view box: its lengths across are percentages of its width
+// and its text keeps the page's size in CSS pixels, so that a narrow window narrows the bars
+// and never shrinks the text. Each row is a line of text, the label on the left and the
+// caption on the right, over its bars.
 std::string barChart(const std::string& id, const std::string& title, const std::vector<Bar>& bars,
                      bool twoSeries) {
-  constexpr double kWidth = 400;
-  constexpr double kLabelWidth = 118;
-  constexpr double kCaptionWidth = 64;
-  const double rowHeight = twoSeries ? 34 : 24;
+  constexpr int kText = 15;  // the baseline of a row's text below its top
+  constexpr int kBarTop = 20;
+  constexpr int kBarHeight = 12;
+  constexpr int kSecondTop = kBarTop + kBarHeight + 2;
+  constexpr int kSecondHeight = 8;
+  const int rowHeight = twoSeries ? kSecondTop + kSecondHeight + 8 : kBarTop + kBarHeight + 8;
   double largest = 0;
   for (const auto& bar : bars) largest = std::max({largest, bar.value, bar.second});
-  const double barSpace = kWidth - kLabelWidth - kCaptionWidth;
-  const double height = rowHeight * static_cast<double>(bars.size()) + 8;
+  const auto width = [largest](double value) {
+    // The smallest bar stays visible as a sliver.
+    return percentOfWidth(largest > 0 ? std::max(value / largest, 0.004) : 0.004);
+  };
 
   std::ostringstream svg;
-  svg << "<figure class=\"chart\"><svg id=\"" << id << "\" viewBox=\"0 0 " << kWidth << ' '
-      << number(height) << "\" role=\"img\" aria-labelledby=\"" << id << "-title\"><title id=\""
-      << id << "-title\">" << escaped(title) << "</title>";
-  double y = 4;
+  svg << "<figure class=\"chart\"><svg id=\"" << id << "\" width=\"100%\" height=\""
+      << rowHeight * static_cast<int>(bars.size()) << "\" role=\"img\" aria-labelledby=\"" << id
+      << "-title\"><title id=\"" << id << "-title\">" << html(title) << "</title>";
+  int y = 0;
   for (const auto& bar : bars) {
-    const double first = largest > 0 ? barSpace * bar.value / largest : 0;
-    svg << "<text class=\"label\" x=\"" << number(kLabelWidth - 8) << "\" y=\"" << number(y + 15)
-        << "\">" << escaped(bar.label) << "</text>"
-        << "<rect class=\"bar\" x=\"" << kLabelWidth << "\" y=\"" << number(y + 3) << "\" width=\""
-        << number(std::max(first, 1.0)) << "\" height=\"16\" rx=\"2\"/>";
+    // The label starts two pixels in, where the hook of a "j" still falls inside the chart.
+    svg << "<text class=\"label\" x=\"2\" y=\"" << y + kText << "\">" << html(bar.label)
+        << "</text><text class=\"value\" x=\"100%\" y=\"" << y + kText << "\">" << html(bar.caption)
+        << "</text><rect class=\"bar\" x=\"0\" y=\"" << y + kBarTop << "\" width=\""
+        << width(bar.value) << "\" height=\"" << kBarHeight << "\" rx=\"2\"/>";
     if (twoSeries) {
-      const double second = largest > 0 ? barSpace * bar.second / largest : 0;
-      svg << "<rect class=\"bar second\" x=\"" << kLabelWidth << "\" y=\"" << number(y + 21)
-          << "\" width=\"" << number(std::max(second, 1.0)) << "\" height=\"9\" rx=\"2\"/>";
+      svg << "<rect class=\"bar second\" x=\"0\" y=\"" << y + kSecondTop << "\" width=\""
+          << width(bar.second) << "\" height=\"" << kSecondHeight << "\" rx=\"2\"/>";
     }
-    svg << "<text class=\"value\" x=\"" << number(kLabelWidth + std::max(first, 1.0) + 6)
-        << "\" y=\"" << number(y + 15) << "\">" << escaped(bar.caption) << "</text>";
     y += rowHeight;
   }
   svg << "</svg></figure>";
   return svg.str();
+}
+
+// A swatch of a series' colour for a legend: drawn, not a background, so that it prints.
+std::string swatch(const char* seriesClass) {
+  return std::string("<svg class=\"swatch\" width=\"12\" height=\"12\" aria-hidden=\"true\">") +
+         "<rect class=\"" + seriesClass + "\" width=\"12\" height=\"12\" rx=\"2\"/></svg>";
 }
 
 class HtmlTable {
@@ -106,8 +122,8 @@ class HtmlTable {
       : textLast_(textLast) {
     html_ << "<div class=\"table\"><table id=\"" << id << "\"><thead><tr>";
     for (std::size_t i = 0; i < heading.size(); ++i) {
-      html_ << "<th" << (isText(i, heading.size()) ? "" : " class=\"n\"") << ">"
-            << escaped(heading[i]) << "</th>";
+      html_ << "<th" << (isText(i, heading.size()) ? "" : " class=\"n\"") << ">" << html(heading[i])
+            << "</th>";
     }
     html_ << "</tr></thead><tbody>";
   }
@@ -115,7 +131,7 @@ class HtmlTable {
     html_ << "<tr>";
     for (std::size_t i = 0; i < cells.size(); ++i) {
       const bool text = isText(i, cells.size());
-      html_ << (text ? "<td>" : "<td class=\"n\">") << escaped(cells[i]) << "</td>";
+      html_ << (text ? "<td>" : "<td class=\"n\">") << html(cells[i]) << "</td>";
     }
     html_ << "</tr>";
   }
@@ -133,36 +149,49 @@ class HtmlTable {
   std::ostringstream html_;
 };
 
+// Light and dark colours each reach 4.5:1 for text and 3:1 for the bars against the cards they
+// are drawn on. Printing takes the light ones whatever the screen's scheme, keeps each heading
+// with what follows it and keeps short sections whole.
 const char* const kStyle = R"(
-:root{--ink:#1d2433;--muted:#5b6475;--line:#e3e6ec;--bar:#2f6fdb;--bar2:#9dbcf0;--bg:#f6f7f9}
+:root{color-scheme:light dark;--bg:#f6f7f9;--card:#fff;--ink:#1d2433;--muted:#5b6475;--line:#dfe3ea;--bar:#1f4fa8;--bar2:#5b8bd9}
+@media (prefers-color-scheme:dark){:root{--bg:#12151b;--card:#1b2029;--ink:#e7eaf0;--muted:#a4adbd;--line:#323a47;--bar:#8fb4ff;--bar2:#4f7fd0}}
 *{box-sizing:border-box}
 body{margin:0;background:var(--bg);color:var(--ink);font:15px/1.45 system-ui,-apple-system,"Segoe UI",Roboto,sans-serif}
 main{max-width:920px;margin:0 auto;padding:16px}
 h1{font-size:1.45rem;margin:.2em 0 .1em}
 h2{font-size:1.1rem;margin:0 0 .6em}
 .subject{color:var(--muted);margin:0 0 1em;overflow-wrap:anywhere}
-section{background:#fff;border:1px solid var(--line);border-radius:10px;padding:14px 16px;margin:0 0 14px}
+section{background:var(--card);border:1px solid var(--line);border-radius:10px;padding:14px 16px;margin:0 0 14px}
 .cards{display:grid;grid-template-columns:repeat(auto-fit,minmax(130px,1fr));gap:10px;margin:0 0 14px}
-.card{background:#fff;border:1px solid var(--line);border-radius:10px;padding:10px 12px}
+.card{background:var(--card);border:1px solid var(--line);border-radius:10px;padding:10px 12px}
 .card b{display:block;font-size:1.35rem;font-variant-numeric:tabular-nums}
 .card span{color:var(--muted);font-size:.85rem}
 .table{max-width:100%;overflow-x:auto}
 table{border-collapse:collapse;width:100%;font-variant-numeric:tabular-nums}
-th,td{padding:5px 6px;border-bottom:1px solid var(--line);text-align:left;vertical-align:top;overflow-wrap:break-word}
-th{font-size:.8rem;color:var(--muted);font-weight:600;text-transform:uppercase;letter-spacing:.03em}
+th,td{padding:5px 6px;border-bottom:1px solid var(--line);text-align:left;vertical-align:top;overflow-wrap:anywhere}
+th{font-size:.8rem;color:var(--muted);font-weight:600}
 .n{text-align:right;white-space:nowrap}
 figure.chart{margin:0 0 12px}
-figure.chart svg{display:block;width:100%;max-width:480px;height:auto}
+figure.chart svg{display:block;width:100%;max-width:560px;overflow:visible}
 svg text{font-size:13px;fill:var(--ink)}
-svg .label{text-anchor:end}
-svg .value{fill:var(--muted)}
+svg .value{fill:var(--muted);text-anchor:end}
 svg .bar{fill:var(--bar)}
 svg .second{fill:var(--bar2)}
 .legend{color:var(--muted);font-size:.85rem;margin:0 0 8px}
-.legend i{display:inline-block;width:.8em;height:.8em;border-radius:2px;margin:0 .3em 0 .8em;vertical-align:-.05em}
+.legend .swatch{display:inline-block;margin:0 .3em 0 .8em;vertical-align:-.1em}
 .refused{color:var(--muted);font-size:.9rem;overflow-wrap:anywhere}
 .empty{color:var(--muted)}
 footer{color:var(--muted);font-size:.8rem;text-align:center;padding:8px}
+@media (max-width:480px){main{padding:10px}section{padding:12px 10px}th,td{padding:5px 4px}}
+@media print{
+:root{--bg:#fff;--card:#fff;--ink:#000;--muted:#3d4350;--line:#b8bec9;--bar:#1f4fa8;--bar2:#5b8bd9}
+main{max-width:none;padding:0}
+section{border:0;border-radius:0;padding:0;margin:0 0 18px;break-inside:avoid}
+h1,h2,.legend,figure.chart{break-after:avoid}
+thead{display:table-header-group}
+tr,.card,figure.chart{break-inside:avoid}
+footer{display:none}
+}
 )";
 
 constexpr std::size_t kServedBars = 10;
@@ -226,8 +255,8 @@ std::string unmetSection(const Report& report) {
 std::string nextSection(const Report& report) {
   std::string html = "<section><h2>What to translate next</h2>";
   html += "<p class=\"legend\">" + std::to_string(report.candidates) +
-          " candidates tried. Requests newly served:<i style=\"background:var(--bar)\"></i>their "
-          "first choice<i style=\"background:var(--bar2)\"></i>their first choice's language</p>";
+          " candidates tried. Requests newly served:" + swatch("bar") + "their first choice" +
+          swatch("bar second") + "their first choice's language</p>";
   if (report.next.empty()) {
     return html +
            "<p class=\"empty\">No candidate would serve more requests their first choice or its "
@@ -250,6 +279,16 @@ std::string card(const std::string& id, std::uint64_t value, const std::string& 
          "</span></div>";
 }
 
+std::string refusedSection(const Report& report) {
+  if (report.refused.empty()) return {};
+  std::string text = "<section id=\"refused\"><h2>Refused lines</h2><ul class=\"refused\">";
+  for (const auto& line : report.refused) {
+    text += "<li>" + html(detail::shownText(line.input)) + " line " + std::to_string(line.line) +
+            ": " + html(line.reason) + "</li>";
+  }
+  return text + "</ul></section>";
+}
+
 }  // namespace
 
 void writeReportHtml(std::ostream& out, const Report& report, const ReportSubject& subject) {
@@ -260,25 +299,19 @@ void writeReportHtml(std::ostream& out, const Report& report, const ReportSubjec
 
   out << "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
       << "<meta name=\"viewport\" content=\"width=device-width,initial-scale=1\">"
+      << "<meta name=\"color-scheme\" content=\"light dark\">"
       << "<title>Locale report</title><style>" << kStyle << "</style></head><body><main>"
-      << "<h1>What visitors are served</h1><p class=\"subject\">Available: " << escaped(available)
-      << (preferences.empty() ? "" : "; preferring " + escaped(preferences)) << "</p>"
+      << "<h1>What visitors are served</h1><p class=\"subject\">Available: " << html(available)
+      << (preferences.empty() ? "" : "; preferring " + html(preferences)) << "</p>"
       << "<div class=\"cards\" id=\"totals\">"
       << card("lines-read", report.totals.linesRead, "lines read")
       << card("requests", report.totals.requests, "requests")
       << card("distinct-headers", report.distinctHeaders, "distinct headers")
       << card("refused-lines", report.totals.refusedLines, "lines refused")
       << card("no-header-lines", report.totals.noHeaderLines, "lines with no header") << "</div>";
-  if (!report.refused.empty()) {
-    out << "<section><h2>Refused lines</h2><ul class=\"refused\">";
-    for (const auto& line : report.refused) {
-      out << "<li>" << escaped(detail::shownText(line.input)) << " line " << line.line << ": "
-          << escaped(line.reason) << "</li>";
-    }
-    out << "</ul></section>";
-  }
   out << servedSection(report) << rulesSection(report) << unmetSection(report)
-      << nextSection(report) << "<footer>quorvel report</footer></main></body></html>\n";
+      << nextSection(report) << refusedSection(report)
+      << "<footer>quorvel report</footer></main></body></html>\n";
 }
 
 }  // namespace quorvel_tool
