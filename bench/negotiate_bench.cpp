@@ -209,8 +209,10 @@ void addNegotiation(const std::string& name,
           benchmark::DoNotOptimize(negotiateOnce(negotiating.get(), (*headers)[next]));
           if (++next == headers->size()) next = 0;
         }
+#if QUORVEL_BENCH_COUNTS_ALLOCATIONS
         std::size_t total = 0;
         std::size_t most = 0;
+#endif
         for (const std::string& header : *headers) {
 #if QUORVEL_BENCH_COUNTS_ALLOCATIONS
           const std::size_t before = quorvel_test::allocationsSoFar().calls;

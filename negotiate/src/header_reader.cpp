@@ -1,13 +1,13 @@
 #include "header_reader.h"
 
+#include "ascii.h"
+
 namespace quorvelneg {
 namespace detail {
 namespace {
 
 // The header's own notion of white space: blanks and horizontal tabs, nothing else.
 bool isOptionalWhiteSpace(char c) { return c == ' ' || c == '\t'; }
-bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
 std::string_view trimmed(std::string_view text) {
   std::size_t begin = 0;

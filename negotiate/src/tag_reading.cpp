@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "ascii.h"
 #include "quorvelw400.h"
 
 namespace quorvelneg {
@@ -9,11 +10,6 @@ namespace detail {
 namespace {
 
 namespace wide = quorvelw400;
-
-bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
-char lowerUnit(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-char upperUnit(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool allLetters(std::string_view text) {
   for (const char c : text) {
@@ -34,7 +30,7 @@ bool isRegion(std::string_view subtag) {
 bool equalsLowered(std::string_view text, std::string_view lower) {
   if (text.size() != lower.size()) return false;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (lowerUnit(text[i]) != lower[i]) return false;
+    if (asciiLower(text[i]) != lower[i]) return false;
   }
   return true;
 }
@@ -155,8 +151,8 @@ RegistryFilter refusalOfRange(std::string_view range) {
   std::size_t length = 0;
   for (const char c : code) name[length++] = c;
   name[length++] = '_';
-  name[length++] = upperUnit(region[0]);
-  name[length++] = upperUnit(region[1]);
+  name[length++] = asciiUpper(region[0]);
+  name[length++] = asciiUpper(region[1]);
   filter.tag = registryNames().find(std::string_view(name, length));
   if (filter.tag != kNoIndex) filter.kind = RegistryFilter::kExact;
   return filter;
@@ -190,7 +186,7 @@ Index registryTagSpelledBy(std::string_view tag) {
   const std::string_view formRegion = name.substr(underscore + 1);
   if (region.size() != formRegion.size() || !allLetters(region)) return kNoIndex;
   for (std::size_t i = 0; i < region.size(); ++i) {
-    if (upperUnit(region[i]) != formRegion[i]) return kNoIndex;
+    if (asciiUpper(region[i]) != formRegion[i]) return kNoIndex;
   }
   return form;
 }
