@@ -124,8 +124,6 @@ std::string listOf(const std::vector<std::string>& tags) {
 TEST(NegotiationTest, ServesWhatTheHeaderAccepts) {
   for (const auto& line : cases("negotiate", 9)) {
     const auto& f = line.fields;
-    // Cases the negotiation library answers otherwise; the tool follows once it is its client.
-    if (quorvel_test::hasFlag(f[4], "changed")) continue;
     SCOPED_TRACE(traceOf(line));
     tool::Diagnostics diagnostics;
     tool::EntityOptions options;
@@ -135,10 +133,18 @@ TEST(NegotiationTest, ServesWhatTheHeaderAccepts) {
     const tool::Entity entity = tool::entityOf(options, diagnostics);
     const tool::Negotiation negotiation = tool::negotiate(entity, tool::parseAcceptLanguage(f[3]),
                                                           quorvel_test::hasFlag(f[4], "strict"));
-    EXPECT_EQ(negotiation.decision.answer.empty() ? "-" : negotiation.decision.answer, f[5]);
-    EXPECT_EQ(tool::ruleName(negotiation.decision.rule), f[6]);
-    EXPECT_EQ(listOf(negotiation.refused), f[7]);
-    EXPECT_EQ(tool::explanation(negotiation), f[8]);
+    const std::vector<std::string> answered = {
+        negotiation.decision.answer.empty() ? "-" : negotiation.decision.answer,
+        tool::ruleName(negotiation.decision.rule), listOf(negotiation.refused),
+        tool::explanation(negotiation)};
+    const std::vector<std::string> expected(f.begin() + 5, f.begin() + 9);
+    // The negotiation library answers the cases marked "changed" otherwise (the tool follows
+    // once it negotiates through it); each must differ, so that the mark stays true.
+    if (quorvel_test::hasFlag(f[4], "changed")) {
+      EXPECT_NE(answered, expected) << "marked changed, but the tool answers so";
+    } else {
+      EXPECT_EQ(answered, expected);
+    }
   }
 }
 
