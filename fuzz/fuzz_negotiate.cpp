@@ -1,27 +1,19 @@
-// Negotiating any header through libquorvel-negotiate never crashes, and: a header is malformed
-// exactly when the tool's reader refuses it, with the same one-line message; the ranges taken
-// and their registry forms are the tool's; an answer is one of the entity's tags and not one the
-// header refuses; the same header gives the same answer, by either call; the answer is
-// getFallbackForEntity's over the tags the header leaves; and where the header refuses nothing
-// by name (where the library's basic filtering and the tool's readings cannot differ), the
-// answer is the tool's.
+// Negotiating any header through libquorvel-negotiate never crashes, and: a malformed header is
+// refused with one line that is safe for a terminal, the same on every entity; an answer is one
+// of the entity's tags and not one the header refuses; the same header gives the same answer, by
+// either call; and the answer is getFallbackForEntity's over the tags the header leaves.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "cli/entity.h"
 #include "fuzz_support.h"
-#include "input/tag_input.h"
-#include "negotiation/accept_language.h"
-#include "negotiation/negotiation.h"
 #include "quorvel400.h"
 #include "quorvel_negotiate.h"
 #include "tool_fuzz_support.h"
 
 namespace {
 
-namespace tool = quorvel_tool;
 namespace q = quorvel400;
 
 struct Subject {
@@ -63,17 +55,6 @@ Subject& spelled() {
     return made;
   }();
   return subject;
-}
-
-const tool::Entity& toolEntity() {
-  static const tool::Entity entity = [] {
-    tool::Diagnostics diagnostics;
-    tool::EntityOptions options;
-    options.available = "de_DE,en_GB,en_US,fr_FR,zh_CN,zh_TW,sr_BA,es";
-    options.prefer = "fr_FR";
-    return tool::entityOf(options, diagnostics);
-  }();
-  return entity;
 }
 
 std::vector<std::string> stringsOf(std::size_t count,
@@ -149,22 +130,17 @@ std::string checkAccount(const Subject& subject, const std::string& header, bool
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string header(reinterpret_cast<const char*>(data), size);
 
-  // Malformed exactly when the tool's reader says so, with its message.
-  std::vector<tool::LanguageRange> ranges;
-  std::string toolError;
-  try {
-    ranges = tool::parseAcceptLanguage(header);
-  } catch (const tool::InputError& error) {
-    toolError = error.what();
-  }
+  // Malformed on one entity, malformed on every entity, with the same message.
   char message[1024];
   quorvel_answer answer;
   const int status = quorvel_negotiate(registered().entity, header.data(), header.size(), &answer,
                                        message, sizeof message);
-  if (!toolError.empty()) {
-    FUZZ_CHECK(status == QUORVEL_MALFORMED);
-    FUZZ_CHECK(toolError == message);
+  if (status == QUORVEL_MALFORMED) {
     FUZZ_CHECK(fuzz::isSafeLine(message));
+    char again[1024];
+    FUZZ_CHECK(quorvel_negotiate(spelled().entity, header.data(), header.size(), &answer, again,
+                                 sizeof again) == QUORVEL_MALFORMED);
+    FUZZ_CHECK(std::string(message) == again);
     return 0;
   }
   FUZZ_CHECK(status == QUORVEL_ANSWERED || status == QUORVEL_NO_ANSWER);
@@ -181,27 +157,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
-  // The ranges taken, their forms and, with no refusal by name, the answer are the tool's.
-  quorvel_negotiate_detailed(registered().entity, header.data(), header.size(), 0, negotiation,
-                             nullptr, 0);
-  const std::vector<tool::LanguageRange> ranked = tool::rankedRanges(ranges);
-  FUZZ_CHECK(quorvel_negotiation_range_count(negotiation) == ranked.size());
-  for (std::size_t i = 0; i < ranked.size(); ++i) {
-    quorvel_range range;
-    quorvel_negotiation_range(negotiation, i, &range);
-    FUZZ_CHECK(std::string(range.text, range.length) == ranked[i].range);
-    FUZZ_CHECK(range.weight == ranked[i].weight);
-    FUZZ_CHECK((range.form == nullptr ? std::string() : std::string(range.form)) ==
-               tool::registryFormOfRange(ranked[i].range));
-  }
-  bool refusesByName = false;
-  for (const auto& range : ranges)
-    refusesByName = refusesByName || (range.weight == 0 && range.range != "*");
-  if (!refusesByName) {
-    const tool::Negotiation reference = tool::negotiate(toolEntity(), ranges);
-    quorvel_negotiation_answer(negotiation, &answer);
-    FUZZ_CHECK(reference.decision.answer == (answer.tag == nullptr ? "" : answer.tag));
-  }
   quorvel_negotiation_free(negotiation);
   return 0;
 }

@@ -261,13 +261,14 @@ struct FakeEntity {
 
 tool::NegotiatorFactory negotiatorsOf(const FakeEntity& entity) {
   return [&entity](const std::string& addedTag) -> tool::Negotiator {
-    return [&entity, addedTag](const std::vector<tool::LanguageRange>& ranges) {
-      std::string header;
-      for (const auto& range : ranges) header += (header.empty() ? "" : ",") + range.range;
+    return [&entity, addedTag](std::string_view text) {
+      const std::string header(text);
       tool::HeaderOutcome outcome = entity.outcomes.at(header);
       const auto tag = entity.added.find(addedTag);
       if (tag != entity.added.end() && tag->second.count(header) != 0) {
+        // The fake's tags are written in registry form.
         outcome.served = tag->second.at(header);
+        outcome.servedForm = outcome.served;
       }
       return outcome;
     };
@@ -275,16 +276,16 @@ tool::NegotiatorFactory negotiatorsOf(const FakeEntity& entity) {
 }
 
 TEST(ReportTest, CountsServedRulesAndUnmetDemand) {
-  const FakeEntity entity{
-      {
-          {"de-DE", {"de_DE", "exact", "de_DE"}},
-          {"de", {"de_DE", "language", "de"}},  // a language alone is met by any of its tags
-          {"ja", {"en_US", "preference", "ja"}},
-          {"ja-JP", {"en_US", "preference", "ja_JP"}},
-          {"fr-CH", {"fr_FR", "language", "fr_CH"}},
-          {"", {"en_US", "preference", ""}},
-      },
-      {}};
+  const FakeEntity entity{{
+                              {"de-DE", {"de_DE", "exact", "de_DE", "de_DE"}},
+                              // A language alone is met by any of its tags.
+                              {"de", {"de_DE", "language", "de", "de_DE"}},
+                              {"ja", {"en_US", "preference", "ja", "en_US"}},
+                              {"ja-JP", {"en_US", "preference", "ja_JP", "en_US"}},
+                              {"fr-CH", {"fr_FR", "language", "fr_CH", "fr_FR"}},
+                              {"", {"en_US", "preference", "", "en_US"}},
+                          },
+                          {}};
   const tool::RequestTally tally =
       tallyOf({"5\tde-DE", "2\tde", "3\tja", "ja-JP", "4\tfr-CH", "6\t", "de-DE"});
   const tool::Report report = tool::buildReport(tally, negotiatorsOf(entity), {}, 10);
@@ -318,11 +319,11 @@ TEST(ReportTest, CountsServedRulesAndUnmetDemand) {
 
 TEST(ReportTest, RanksCandidatesByRequestsGained) {
   const FakeEntity entity{{
-                              {"ja", {"en_US", "preference", "ja"}},
-                              {"ja-JP", {"en_US", "preference", "ja_JP"}},
-                              {"fr-CH", {"fr_FR", "language", "fr_CH"}},
-                              {"pt-BR", {"en_US", "preference", "pt_BR"}},
-                              {"de", {"de_DE", "language", "de"}},
+                              {"ja", {"en_US", "preference", "ja", "en_US"}},
+                              {"ja-JP", {"en_US", "preference", "ja_JP", "en_US"}},
+                              {"fr-CH", {"fr_FR", "language", "fr_CH", "fr_FR"}},
+                              {"pt-BR", {"en_US", "preference", "pt_BR", "en_US"}},
+                              {"de", {"de_DE", "language", "de", "de_DE"}},
                           },
                           {
                               {"ja_JP", {{"ja", "ja_JP"}, {"ja-JP", "ja_JP"}}},

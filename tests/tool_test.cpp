@@ -1,6 +1,7 @@
-// The quorvel tool's own logic: the Accept-Language reader, tag-list input, the account of which
-// fallback rule decided an answer, and the request stream's cache and hand-over of its answers.
-// The program as a whole is run by the cases in tool/.
+// The quorvel tool's own logic: tag-list input, the shared Accept-Language cases put through the
+// tool's resolve, stream and report (which negotiate through the negotiation library), and the
+// request stream's cache and hand-over of its answers. The program as a whole is run by the
+// cases in tool/.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,22 +26,18 @@
 #include <unistd.h>
 #endif
 
+#include <nlohmann/json.hpp>
+
 #include "case_file.h"
 #include "cli/answer_cache.h"
 #include "cli/diagnostics.h"
-#include "cli/entity.h"
 #include "cli/run.h"
-#include "entity_cases.h"
 #include "input/tag_input.h"
-#include "negotiation/accept_language.h"
-#include "negotiation/negotiation.h"
-#include "negotiation/resolution.h"
-#include "quorvel400.h"
 
 namespace {
 
-namespace q = quorvel400;
 namespace tool = quorvel_tool;
+using Json = nlohmann::json;
 using Tags = std::vector<std::string>;
 
 // Returns the message of the InputError that `action` throws, or "(nothing thrown)".
@@ -52,100 +49,6 @@ std::string inputErrorOf(Action action) {
     return error.what();
   }
   return "(nothing thrown)";
-}
-
-// ---- Accept-Language --------------------------------------------------------------------------
-
-// The Accept-Language tables are shared with the negotiation library's tests, in one file.
-std::vector<quorvel_test::CaseLine> cases(const std::string& kind, std::size_t fields) {
-  return quorvel_test::readCases(QUORVEL_CASES_FILE, kind, fields);
-}
-
-std::string traceOf(const quorvel_test::CaseLine& line) {
-  return "accept_language_cases.txt line " + std::to_string(line.number) + ": " + line.fields[0];
-}
-
-std::string rangeList(const std::vector<tool::LanguageRange>& ranges) {
-  std::string text;
-  for (const auto& range : ranges) {
-    text += (text.empty() ? "" : " ") + range.range + "=" + std::to_string(range.weight);
-  }
-  return text;
-}
-
-TEST(AcceptLanguageTest, ReadsWellFormedHeaders) {
-  for (const auto& line : cases("parse", 3)) {
-    SCOPED_TRACE(traceOf(line));
-    std::string ranges;
-    EXPECT_NO_THROW(ranges = rangeList(tool::parseAcceptLanguage(line.fields[1])));
-    EXPECT_EQ(ranges, line.fields[2]);
-  }
-}
-
-TEST(AcceptLanguageTest, RefusesMalformedHeadersWithOneLineNamingTheFault) {
-  for (const auto& line : cases("malformed", 3)) {
-    SCOPED_TRACE(traceOf(line));
-    const std::string message =
-        inputErrorOf([&] { tool::parseAcceptLanguage("de, " + line.fields[1] + ", fr"); });
-    EXPECT_EQ(message.rfind("malformed Accept-Language header: element 2 (", 0), 0u) << message;
-    EXPECT_NE(message.find(line.fields[2]), std::string::npos) << message;
-    EXPECT_EQ(message.find('\n'), std::string::npos) << message;
-  }
-}
-
-TEST(AcceptLanguageTest, RanksByWeightDroppingZero) {
-  for (const auto& line : cases("rank", 3)) {
-    SCOPED_TRACE(traceOf(line));
-    std::string ranked;
-    for (const auto& range : tool::rankedRanges(tool::parseAcceptLanguage(line.fields[1]))) {
-      ranked += (ranked.empty() ? "" : " ") + range.range;
-    }
-    EXPECT_EQ(ranked, line.fields[2]);
-  }
-}
-
-// ---- negotiation ------------------------------------------------------------------------------
-
-TEST(NegotiationTest, ReadsScriptsAndIgnoresExtensions) {
-  for (const auto& line : cases("form", 2)) {
-    SCOPED_TRACE(traceOf(line));
-    const std::string form = tool::registryFormOfRange(line.fields[0]);
-    EXPECT_EQ(form.empty() ? "-" : form, line.fields[1]);
-  }
-}
-
-// Joins a list as the case file writes it.
-std::string listOf(const std::vector<std::string>& tags) {
-  std::string text;
-  for (const auto& tag : tags) text += (text.empty() ? "" : ",") + tag;
-  return text.empty() ? "-" : text;
-}
-
-TEST(NegotiationTest, ServesWhatTheHeaderAccepts) {
-  for (const auto& line : cases("negotiate", 9)) {
-    const auto& f = line.fields;
-    SCOPED_TRACE(traceOf(line));
-    tool::Diagnostics diagnostics;
-    tool::EntityOptions options;
-    options.available = f[1] == "-" ? "" : f[1];
-    options.prefer = f[2] == "-" ? "" : f[2];
-    options.source = quorvel_test::hasFlag(f[4], "source");
-    const tool::Entity entity = tool::entityOf(options, diagnostics);
-    const tool::Negotiation negotiation = tool::negotiate(entity, tool::parseAcceptLanguage(f[3]),
-                                                          quorvel_test::hasFlag(f[4], "strict"));
-    const std::vector<std::string> answered = {
-        negotiation.decision.answer.empty() ? "-" : negotiation.decision.answer,
-        tool::ruleName(negotiation.decision.rule), listOf(negotiation.refused),
-        tool::explanation(negotiation)};
-    const std::vector<std::string> expected(f.begin() + 5, f.begin() + 9);
-    // The negotiation library answers the cases marked "changed" otherwise (the tool follows
-    // once it negotiates through it); each must differ, so that the mark stays true.
-    if (quorvel_test::hasFlag(f[4], "changed")) {
-      EXPECT_NE(answered, expected) << "marked changed, but the tool answers so";
-    } else {
-      EXPECT_EQ(answered, expected);
-    }
-  }
 }
 
 // ---- tag lists --------------------------------------------------------------------------------
@@ -324,154 +227,6 @@ TEST(TagInputTest, RefusesArgumentsOverTheBound) {
   EXPECT_NE(message.find("argument 2 is " + std::to_string(overBound.size()) + " bytes long"),
             std::string::npos)
       << message;
-}
-
-// ---- which rule decided -----------------------------------------------------------------------
-
-struct DecisionRow {
-  const char* name;
-  std::string request;
-  Tags preferences;
-  Tags available;
-  std::string answer;
-  tool::Rule rule;
-  std::size_t preference;
-  std::string language;
-  const char* explained;  // part of the explanation
-};
-
-const std::vector<DecisionRow> kDecisions = {
-    {"request available",
-     "en_US",
-     {},
-     {"en_US", "fr_FR"},
-     "en_US",
-     tool::Rule::kExact,
-     0,
-     "",
-     "the request en_US is available"},
-    {"request's language",
-     "en_NZ",
-     {"fr_FR"},
-     {"de_DE", "en_GB", "en_US", "fr_FR"},
-     "en_US",
-     tool::Rule::kLanguage,
-     0,
-     "en",
-     "first available tag in the priority list of its language en"},
-    {"language tag available",
-     "fr_CA",
-     {},
-     {"fr", "fr_FR"},
-     "fr",
-     tool::Rule::kLanguage,
-     0,
-     "fr",
-     "its language fr is available"},
-    {"first preference through its language",
-     "it_IT",
-     {"fr_CA", "de_DE"},
-     {"de_AT", "fr_FR"},
-     "fr_FR",
-     tool::Rule::kPreference,
-     1,
-     "fr",
-     "preference 1 (fr_CA): first available tag"},
-    {"no request",
-     "",
-     {"de_CH"},
-     {"de_DE", "en_US"},
-     "de_DE",
-     tool::Rule::kPreference,
-     1,
-     "de",
-     "there being no request"},
-    {"second preference exactly",
-     "ja",
-     {"xx", "fr_FR"},
-     {"de_DE", "fr_FR"},
-     "fr_FR",
-     tool::Rule::kPreference,
-     2,
-     "",
-     "preference 2 (fr_FR): it is available"},
-    {"source",
-     "ja_JP",
-     {},
-     {"SOURCE", "de_DE"},
-     "SOURCE",
-     tool::Rule::kSource,
-     0,
-     "",
-     "SOURCE is available"},
-    {"dominance",
-     "ja_JP",
-     {},
-     {"fr_FR", "de_DE"},
-     "de_DE",
-     tool::Rule::kDominance,
-     0,
-     "",
-     "dominance: de_DE has the smallest priority ordinal"},
-    {"SOURCE request skips preferences",
-     "SOURCE",
-     {"fr_FR"},
-     {"fr_FR", "de_DE"},
-     "de_DE",
-     tool::Rule::kDominance,
-     0,
-     "",
-     "the request SOURCE skips the preferences"},
-    {"no answer",
-     "xx",
-     {"yy"},
-     {"zz"},
-     "",
-     tool::Rule::kNone,
-     0,
-     "",
-     "nor has any available tag a priority ordinal"},
-};
-
-TEST(ResolutionTest, NamesTheRuleThatDecided) {
-  for (const DecisionRow& row : kDecisions) {
-    SCOPED_TRACE(row.name);
-    const q::LocaleList preferences(row.preferences.begin(), row.preferences.end());
-    const q::LocaleSet available(row.available.begin(), row.available.end());
-    const tool::Decision decision = tool::decide(row.request, preferences, available);
-    // The account must agree with the library's own answer.
-    EXPECT_EQ(decision.answer,
-              q::getFallbackForEntity(row.request, preferences, available, available));
-    EXPECT_EQ(decision.answer, row.answer);
-    EXPECT_EQ(tool::ruleName(decision.rule), std::string(tool::ruleName(row.rule)));
-    EXPECT_EQ(decision.preference, row.preference);
-    EXPECT_EQ(decision.language, row.language);
-    const std::string why = tool::explanation(decision, row.request, preferences);
-    EXPECT_NE(why.find(row.explained), std::string::npos) << why;
-  }
-}
-
-// decide() re-applies the library's rules to name the one that decided; on the library's own
-// table of entity cases it must reach the library's answers. The tool passes one set as both
-// sets, so a case of two different sets is asked of each of its sets on its own.
-TEST(ResolutionTest, DecidesEveryEntityCaseAsTheLibraryDoes) {
-  for (const quorvel_test::EntityCase& row : quorvel_test::kEntityCases) {
-    SCOPED_TRACE(row.name);
-    const q::LocaleList preferences(row.preferences.begin(), row.preferences.end());
-    std::vector<Tags> entities = {row.firstSet};
-    if (!row.sameSet) entities.push_back(row.secondSet);
-    for (const Tags& tags : entities) {
-      const q::LocaleSet available(tags.begin(), tags.end());
-      const tool::Decision decision = tool::decide(row.requested, preferences, available);
-      EXPECT_EQ(decision.answer,
-                q::getFallbackForEntity(row.requested, preferences, available, available));
-      if (row.sameSet) {
-        EXPECT_EQ(decision.answer, row.expected);
-      }
-      EXPECT_EQ(decision.rule == tool::Rule::kNone, decision.answer.empty())
-          << tool::ruleName(decision.rule);
-    }
-  }
 }
 
 // ---- the request stream ----------------------------------------------------------------------
@@ -699,6 +454,222 @@ TEST_F(StreamTest, HandsEachAnswerOverBeforeWaitingForTheNextLine) {
   EXPECT_EQ(status, 0);
   EXPECT_TRUE(firstAnsweredAlone);
   EXPECT_EQ(recording.flushed(), "en_US\nde_DE\n");
+}
+
+// ---- the shared Accept-Language cases, through the tool ---------------------------------------
+
+// The cases are shared with the negotiation library's tests and the bindings, in one file; here
+// each is put to the tool as a user would: on the command line, as a line of a stream and as a
+// line of a report's log, so that what the tool passes to the library and prints of its answers
+// is held to the same expectations.
+std::vector<quorvel_test::CaseLine> cases(const std::string& kind, std::size_t fields) {
+  return quorvel_test::readCases(QUORVEL_CASES_FILE, kind, fields);
+}
+
+std::string traceOf(const quorvel_test::CaseLine& line) {
+  return "accept_language_cases.txt line " + std::to_string(line.number) + ": " + line.fields[0];
+}
+
+struct ToolRun {
+  int status = 0;
+  std::string out;
+  std::string err;
+};
+
+// A JSON value as the case file writes it: "-" for null or an empty list, lists joined by ",".
+std::string caseText(const Json& value) {
+  if (value.is_null()) return "-";
+  if (value.is_string()) return value.get<std::string>();
+  std::string text;
+  for (const auto& item : value) text += (text.empty() ? "" : ",") + item.get<std::string>();
+  return text.empty() ? "-" : text;
+}
+
+class SharedCasesTest : public StreamTest {
+ protected:
+  // Runs the tool; the inputs it opens, whatever their names, hold `input`.
+  ToolRun run(const std::vector<std::string>& arguments, const std::string& input = "") {
+    std::ostringstream out;
+    std::ostringstream err;
+    // A file of each test's own: ctest runs the tests of this program at once.
+    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    const tool::Streams streams{out, err, opening(fileWith(name, input)), false};
+    const int status = tool::runTool(arguments, streams);
+    return {status, out.str(), err.str()};
+  }
+
+  // Runs the tool and returns its JSON document (or its first JSON line).
+  Json runJson(const std::vector<std::string>& arguments, const std::string& input = "") {
+    const ToolRun done = run(arguments, input);
+    const std::string first = done.out.substr(0, done.out.find("\n{"));
+    const Json document = Json::parse(first, nullptr, false);
+    EXPECT_FALSE(document.is_discarded()) << done.out << done.err;
+    return document.is_discarded() ? Json::object() : document;
+  }
+
+  // `command` and the options of an entity with the case's lists and flags.
+  static std::vector<std::string> withEntity(const std::string& command,
+                                             const std::string& available,
+                                             const std::string& prefer, const std::string& flags) {
+    std::vector<std::string> arguments = {command, "--available", available};
+    if (prefer != "-") arguments.insert(arguments.end(), {"--prefer", prefer});
+    if (quorvel_test::hasFlag(flags, "source")) arguments.push_back("--source");
+    return arguments;
+  }
+};
+
+TEST_F(SharedCasesTest, TakesTheRangesOfWellFormedHeadersHeaviestFirst) {
+  for (const auto& line : cases("parse", 3)) {
+    SCOPED_TRACE(traceOf(line));
+    const Json document =
+        runJson({"resolve", "--available", "und", "--json", "--accept-language", line.fields[1]});
+    // The ranges of the header in header order, as the tool takes them: q=0 left out, heaviest
+    // first, ties in header order.
+    std::vector<std::pair<std::string, int>> expected;
+    std::istringstream ranges(line.fields[2]);
+    for (std::string range; ranges >> range;) {
+      const std::size_t equals = range.rfind('=');
+      const int weight = std::stoi(range.substr(equals + 1));
+      if (weight > 0) expected.emplace_back(range.substr(0, equals), weight);
+    }
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const auto& a, const auto& b) { return a.second > b.second; });
+    std::vector<std::pair<std::string, int>> taken;
+    for (const auto& range : document.value("acceptLanguage", Json::array())) {
+      taken.emplace_back(range["range"].get<std::string>(),
+                         static_cast<int>(range["q"].get<double>() * 1000 + 0.5));
+    }
+    EXPECT_EQ(taken, expected);
+  }
+  for (const auto& line : cases("rank", 3)) {
+    SCOPED_TRACE(traceOf(line));
+    const Json document =
+        runJson({"resolve", "--available", "und", "--json", "--accept-language", line.fields[1]});
+    std::string ranked;
+    for (const auto& range : document.value("acceptLanguage", Json::array())) {
+      ranked += (ranked.empty() ? "" : " ") + range["range"].get<std::string>();
+    }
+    EXPECT_EQ(ranked, line.fields[2]);
+  }
+}
+
+TEST_F(SharedCasesTest, RefusesMalformedHeadersWithOneLineNamingTheFault) {
+  const std::string start = "malformed Accept-Language header: element 2 (";
+  for (const auto& line : cases("malformed", 3)) {
+    SCOPED_TRACE(traceOf(line));
+    const std::string header = "de, " + line.fields[1] + ", fr";
+    const ToolRun once = run({"resolve", "--available", "de_DE", "--accept-language", header});
+    EXPECT_EQ(once.status, 2);
+    EXPECT_EQ(once.out, "");
+    EXPECT_EQ(once.err.rfind("quorvel: " + start, 0), 0u) << once.err;
+    EXPECT_NE(once.err.find(line.fields[2]), std::string::npos) << once.err;
+    EXPECT_EQ(once.err.find('\n'), once.err.size() - 1) << once.err;
+    // A stream takes a line at a time, and a report a line of its log: a line break ends the
+    // header there.
+    if (header.find('\n') != std::string::npos) continue;
+    const ToolRun stream = run({"resolve", "--available", "de_DE", "--accept-language-lines",
+                                "--requests-from", "headers", "--json"},
+                               header + "\nde\n");
+    EXPECT_EQ(stream.status, 2);
+    const std::string where = "quorvel: headers line 1: ";
+    EXPECT_EQ(stream.err.rfind(where + start, 0), 0u) << stream.err;
+    const Json refused = Json::parse(stream.out.substr(0, stream.out.find('\n')));
+    EXPECT_EQ(refused["error"],
+              stream.err.substr(where.size(), stream.err.find('\n') - where.size()));
+    // The stream goes on with the next line.
+    EXPECT_NE(stream.out.find("\"answer\":\"de_DE\""), std::string::npos) << stream.out;
+    const Json report = runJson({"report", "--available", "de_DE", "--candidates", "ja_JP",
+                                 "--format", "json", "--no-progress", "log"},
+                                header + "\nde\n");
+    EXPECT_EQ(report["totals"]["refusedLines"], 1);
+    EXPECT_EQ(report["totals"]["requests"], 1);
+  }
+}
+
+TEST_F(SharedCasesTest, TakesEachRangeInTheFormOfItsRegistryTag) {
+  for (const auto& line : cases("form", 2)) {
+    SCOPED_TRACE(traceOf(line));
+    const Json document =
+        runJson({"resolve", "--available", "und", "--json", "--accept-language", line.fields[0]});
+    EXPECT_EQ(caseText(document["acceptLanguage"][0]["registryForm"]), line.fields[1]);
+  }
+}
+
+TEST_F(SharedCasesTest, ServesWhatTheHeaderAcceptsOnTheCommandLineInAStreamAndInAReport) {
+  for (const auto& line : cases("negotiate", 9)) {
+    const auto& f = line.fields;
+    SCOPED_TRACE(traceOf(line));
+    const bool strict = quorvel_test::hasFlag(f[4], "strict");
+    std::vector<std::string> arguments = withEntity("resolve", f[1], f[2], f[4]);
+    arguments.insert(arguments.end(), {"--explain", "--json"});
+    std::vector<std::string> once = arguments;
+    if (strict) once.push_back("--strict");
+    once.insert(once.end(), {"--accept-language", f[3]});
+    const Json document = runJson(once);
+    const Json& result = document["results"][0];
+    EXPECT_EQ(caseText(result["answer"]), f[5]);
+    EXPECT_EQ(result["rule"], f[6]);
+    EXPECT_EQ(caseText(document["refused"]), f[7]);
+    EXPECT_EQ(result["explanation"], f[8]);
+    // The stream and the report have no strict negotiation.
+    if (strict) continue;
+
+    arguments.insert(arguments.end(), {"--accept-language-lines", "--requests-from", "headers"});
+    const Json streamed = runJson(arguments, f[3] + "\n");
+    EXPECT_EQ(streamed["header"], f[3]);
+    EXPECT_EQ(caseText(streamed["answer"]), f[5]);
+    EXPECT_EQ(streamed["rule"], f[6]);
+    EXPECT_EQ(streamed["explanation"], f[8]);
+
+    std::vector<std::string> report = withEntity("report", f[1], f[2], f[4]);
+    report.insert(report.end(),
+                  {"--candidates", "ja_JP", "--format", "json", "--no-progress", "log"});
+    const Json reported = runJson(report, f[3] + "\n");
+    ASSERT_EQ(reported["served"].size(), 1u) << reported.dump();
+    EXPECT_EQ(caseText(reported["served"][0]["tag"]), f[5]);
+    for (const auto& rule : reported["byRule"]) {
+      EXPECT_EQ(rule["requests"], rule["rule"] == f[6] ? 1 : 0) << rule.dump();
+    }
+  }
+}
+
+TEST_F(SharedCasesTest, ServesRequestsOnTheCommandLineAndInAStream) {
+  for (const auto& line : cases("serve", 8)) {
+    const auto& f = line.fields;
+    SCOPED_TRACE(traceOf(line));
+    std::vector<std::string> arguments = withEntity("resolve", f[1], f[2], f[4]);
+    arguments.insert(arguments.end(), {"--explain", "--json"});
+    std::vector<std::string> once = arguments;
+    // No REQUEST at all is the entity's default, as an empty request is.
+    if (!f[3].empty()) once.push_back(f[3]);
+    const Json result = runJson(once)["results"][0];
+    EXPECT_EQ(caseText(result["answer"]), f[5]);
+    EXPECT_EQ(result["rule"], f[6]);
+    EXPECT_EQ(result["explanation"], f[7]);
+
+    arguments.insert(arguments.end(), {"--requests-from", "requests"});
+    const Json streamed = runJson(arguments, f[3] + "\n");
+    EXPECT_EQ(caseText(streamed["answer"]), f[5]);
+    EXPECT_EQ(streamed["rule"], f[6]);
+    EXPECT_EQ(streamed["explanation"], f[7]);
+  }
+}
+
+TEST_F(SharedCasesTest, RefusesAnEntityWhoseTagsMeanOneLocale) {
+  for (const auto& line : cases("entity-error", 3)) {
+    SCOPED_TRACE(traceOf(line));
+    // A tag list of the tool never holds an empty tag: its separators are skipped.
+    if (quorvel_test::caseList(line.fields[1]).size() !=
+        tool::splitTagList(line.fields[1]).size()) {
+      continue;
+    }
+    for (const std::string command : {"resolve", "report"}) {
+      const ToolRun done = run({command, "--available", line.fields[1]}, "de\n");
+      EXPECT_EQ(done.status, 2) << command;
+      EXPECT_EQ(done.err, "quorvel: " + line.fields[2] + "\n") << command;
+      EXPECT_EQ(done.out, "") << command;
+    }
+  }
 }
 
 }  // namespace

@@ -1,8 +1,7 @@
 // The resolve cases of the quorvel tool's case table (tests/tool/cases.txt), answered by the
 // negotiation library: each case's requests or headers are put to the library, and the lines,
 // JSON members and exit status the tool would print from its answers are compared with the
-// case's. The cases the library answers otherwise than the tool does today are listed below,
-// each with its reason; they must differ, so that the list stays true.
+// case's, so that the table holds for the library as it does for the tool that is its client.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -18,18 +17,6 @@
 #include "quorvel_negotiate.hpp"
 
 namespace {
-
-// Cases whose expectations hold for the tool as it negotiates today, not for the library.
-const std::map<std::string, std::string> kChanged = {
-    {"accept_language_by_q",
-     "the header's second range decides: \"the visitor's range 2 (en_NZ)\", not \"preference 1 "
-     "(en_NZ)\""},
-    {"accept_language_ranges_before_prefer",
-     "the header's second range decides: rule language (range 2), not preference 1"},
-    {"resolve_available_taken_as_written",
-     "available tags are taken in the site's spelling: en-us means en_US and serves the request "
-     "en_US, with no warning"},
-};
 
 struct Case {
   std::string name;
@@ -245,12 +232,15 @@ class Emulator {
     quorvel_negotiation_answer(negotiation.get(), &raw);
     const quorvel::Rule rule = static_cast<quorvel::Rule>(raw.rule);
     json[at + "rule"] = std::string(quorvel::ruleName(rule));
-    if (raw.language != nullptr && rule != quorvel::Rule::kWildcard &&
-        rule != quorvel::Rule::kHeaderIgnored) {
-      json[at + "language"] = raw.language;
+    const bool amongTagsLeft =
+        rule == quorvel::Rule::kWildcard || rule == quorvel::Rule::kHeaderIgnored;
+    if (amongTagsLeft && answer) {
+      json[at + "within"] = std::string(quorvel::ruleName(static_cast<quorvel::Rule>(raw.within)));
     }
+    if (raw.range != 0) json[at + "range"] = std::to_string(raw.range);
+    if (raw.language != nullptr && !amongTagsLeft) json[at + "language"] = raw.language;
+    if (raw.preference != 0) json[at + "preference"] = std::to_string(raw.preference);
     if (rule == quorvel::Rule::kPreference) {
-      json[at + "preference"] = std::to_string(raw.preference);
       json[at + "match"] = raw.language == nullptr ? "exact" : "language";
     }
     json[at + "explanation"] = why;
@@ -387,18 +377,10 @@ TEST(NegotiateToolCases, AnswerAsTheToolDoes) {
     if (!printed) continue;
     posed.insert(c.name);
     const std::vector<std::string> found = differences(c, *printed);
-    const auto changed = kChanged.find(c.name);
-    if (changed == kChanged.end()) {
-      EXPECT_TRUE(found.empty()) << ::testing::PrintToString(found);
-    } else {
-      EXPECT_FALSE(found.empty()) << "listed as changed (" << changed->second
-                                  << ") but answered as the tool does";
-    }
+    EXPECT_TRUE(found.empty()) << ::testing::PrintToString(found);
   }
-  for (const auto& changed : kChanged) EXPECT_EQ(posed.count(changed.first), 1u) << changed.first;
   EXPECT_GE(posed.size(), 50u);
-  std::cout << posed.size() << " resolve cases posed, " << kChanged.size()
-            << " of them answered otherwise by design\n";
+  std::cout << posed.size() << " resolve cases posed\n";
 }
 
 }  // namespace

@@ -1,5 +1,4 @@
-// The table of entity fallback cases that the library's tests and the tool's tests share, so
-// that the tool's re-application of the rules cannot drift from the library's answers.
+// The table of entity fallback cases that the library's fallback tests run, in both families.
 //
 // Tags are narrow text; a wide test takes each byte as the code unit of its value (the family
 // adapters' text()). Tags with an embedded NUL or a byte above 0x7F are ordinary tags that the

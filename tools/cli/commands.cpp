@@ -1,10 +1,9 @@
 #include "cli/commands.h"
 
+#include "cli/header_grammar.h"
+#include "cli/negotiated.h"
 #include "cli/registry_scan.h"
 #include "input/tag_input.h"
-#include "negotiation/accept_language.h"
-#include "negotiation/negotiation.h"
-#include "negotiation/resolution.h"
 
 namespace quorvel_tool {
 namespace {
@@ -16,7 +15,14 @@ std::optional<int> ordinalOf(const q::LocaleString& tag) {
   return ordinal ? std::optional<int>(*ordinal) : std::nullopt;
 }
 
-EntityView viewOf(const Entity& entity) { return {entity.available, entity.preferences}; }
+EntityView viewOf(const quorvel::Entity& entity) {
+  EntityView view;
+  for (const std::string_view tag : entity.available()) view.available.emplace(tag);
+  for (const std::string_view tag : entity.preferences()) view.preferences.emplace_back(tag);
+  return view;
+}
+
+EntityView viewOf(const MapEntity& entity) { return {entity.available, entity.preferences}; }
 
 // Adds the decision for one request to `result`, and the line saying when nothing serves it.
 // `why` is the explanation, wanted only with --explain.
@@ -87,52 +93,56 @@ ResolveResult resolveRequests(const ResolveOptions& options) {
   result.explained = options.explain;
   result.hasAcceptLanguage = options.hasAcceptLanguage;
   // A malformed header is reported before any tag file is read.
-  std::vector<LanguageRange> ranges;
-  if (options.hasAcceptLanguage) ranges = parseAcceptLanguage(options.acceptLanguage);
+  if (options.hasAcceptLanguage) {
+    const std::string error = headerError(options.acceptLanguage);
+    if (!error.empty()) throw InputError(error);
+  }
 
   Diagnostics entityDiagnostics;
   const Entity entity = entityOf(options.entity, entityDiagnostics);
-  result.entity = viewOf(entity);
+  result.entity = viewOf(entity.negotiable);
+  quorvel::Negotiation negotiation;
+  const auto why = [&] { return result.explained ? negotiation.explanation() : std::string(); };
 
   if (options.hasAcceptLanguage) {
-    Negotiation negotiation = negotiate(entity, ranges, options.strict);
-    result.diagnostics = std::move(negotiation.diagnostics);
+    try {
+      negotiation.negotiate(entity.negotiable, options.acceptLanguage, options.strict);
+    } catch (const quorvel::MalformedHeader& error) {
+      throw InputError(error.what());
+    }
+    result.acceptLanguage = rangesOf(negotiation);
+    warnOfRangesWithoutForm(negotiation, result.diagnostics);
     result.diagnostics.append(entityDiagnostics);
-    result.acceptLanguage = std::move(negotiation.ranges);
-    result.entity.preferences = std::move(negotiation.preferences);
-    result.refused = negotiation.refused;
-    result.headerIgnored = negotiation.decision.rule == Rule::kHeaderIgnored;
-    const std::string why = result.explained ? explanation(negotiation) : std::string();
-    addResolution(result, {negotiation.request, negotiation.requestForm},
-                  std::move(negotiation.decision), why);
+    result.entity.preferences.clear();
+    for (const std::string_view tag : negotiation.preferences()) {
+      result.entity.preferences.emplace_back(tag);
+    }
+    for (const std::string_view tag : negotiation.refused()) result.refused.emplace_back(tag);
+    result.headerIgnored = negotiation.rule() == quorvel::Rule::kHeaderIgnored;
+    addResolution(result, requestOf(negotiation), decisionOf(negotiation), why());
     return result;
   }
 
   result.diagnostics = std::move(entityDiagnostics);
-  const Resolver resolver(entity.widePreferences, entity.wideAvailable);
   // No request at all is a request too: the entity's default, from the preferences on.
-  const auto resolve = [&](const TagForm& request) {
-    const Decision decision = resolver.decide(toWide(request.registryForm));
-    const std::string why =
-        result.explained ? explanation(decision, request.registryForm) : std::string();
-    addResolution(result, request, decision, why);
-  };
-  if (options.requests.empty()) resolve({});
-  for (const auto& input : options.requests) {
-    const q::LocaleString form = servingForm(input);
-    if (!input.empty() && form.empty()) {
+  const auto resolve = [&](const std::string& input) {
+    const std::optional<std::string> form = entity.negotiable.requestForm(input);
+    if (!input.empty() && !form) {
       result.diagnostics.warn("the request " + quoted(input) +
                                   " has no registry form; answering as if there were no request",
                               "requests have no registry form");
     }
-    resolve({input, form});
-  }
+    negotiation.serve(entity.negotiable, input);
+    addResolution(result, {input, form.value_or(std::string())}, decisionOf(negotiation), why());
+  };
+  if (options.requests.empty()) resolve({});
+  for (const auto& input : options.requests) resolve(input);
   return result;
 }
 
 NormalizeResult normalizeEntity(const EntityOptions& options) {
   NormalizeResult result;
-  const Entity entity = entityOf(options, result.diagnostics);
+  const MapEntity entity = mapEntityOf(options, result.diagnostics);
   result.entity = viewOf(entity);
   result.map = toNarrow(wide::normalizeLocales(entity.wideAvailable, entity.widePreferences));
   if (result.map.empty()) {
@@ -146,7 +156,7 @@ NormalizeResult normalizeEntity(const EntityOptions& options) {
 
 LookupResult lookupTags(const LookupOptions& options) {
   LookupResult result;
-  const Entity entity = entityOf(options.entity, result.diagnostics);
+  const MapEntity entity = mapEntityOf(options.entity, result.diagnostics);
   result.entity = viewOf(entity);
   const wide::NormalizedLocaleMap map =
       wide::normalizeLocales(entity.wideAvailable, entity.widePreferences);

@@ -1,5 +1,6 @@
 #include <nlohmann/json.hpp>
 
+#include "cli/negotiated.h"
 #include "cli/render.h"
 
 namespace quorvel_tool {
@@ -47,11 +48,18 @@ Json resolutionJson(const Resolution& resolution, bool explained) {
                  {"registryForm", jsonTag(resolution.request.registryForm)},
                  {"answer", jsonTag(decision.answer)}};
   if (!explained) return result;
-  result["rule"] = ruleName(decision.rule);
-  if (!decision.language.empty()) result["language"] = decision.language;
+  using quorvel::Rule;
+  const bool chosenAmongTagsLeft =
+      decision.rule == Rule::kWildcard || decision.rule == Rule::kHeaderIgnored;
+  result["rule"] = ruleNameOf(decision.rule);
+  if (chosenAmongTagsLeft && !decision.answer.empty()) {
+    result["within"] = ruleNameOf(decision.within);
+  }
+  if (decision.range != 0) result["range"] = decision.range;
+  if (!decision.language.empty() && !chosenAmongTagsLeft) result["language"] = decision.language;
+  if (decision.preference != 0) result["preference"] = decision.preference;
   if (decision.rule == Rule::kPreference) {
-    result["preference"] = decision.preference;
-    result["match"] = decision.exactPreference ? "exact" : "language";
+    result["match"] = decision.language.empty() ? "exact" : "language";
   }
   result["explanation"] = resolution.explanation;
   return result;
@@ -94,8 +102,8 @@ void renderJson(const ResolveResult& result, std::ostream& out) {
   if (result.hasAcceptLanguage) {
     Json ranges = Json::array();
     for (const auto& taken : result.acceptLanguage) {
-      ranges.push_back({{"range", taken.range.range},
-                        {"q", taken.range.weight / 1000.0},
+      ranges.push_back({{"range", taken.range},
+                        {"q", taken.weight / 1000.0},
                         {"registryForm", jsonTag(taken.registryForm)}});
     }
     document["acceptLanguage"] = ranges;

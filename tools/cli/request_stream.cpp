@@ -4,17 +4,13 @@
 #include <string>
 
 #include "cli/answer_cache.h"
+#include "cli/negotiated.h"
 #include "cli/render.h"
 #include "input/line_reader.h"
 #include "input/tag_input.h"
-#include "negotiation/accept_language.h"
-#include "negotiation/negotiation.h"
-#include "negotiation/resolution.h"
 
 namespace quorvel_tool {
 namespace {
-
-namespace q = quorvel400;
 
 constexpr std::size_t kOutputBuffer = 1 << 16;
 
@@ -62,12 +58,9 @@ class Output {
 class Answerer {
  public:
   Answerer(const ResolveOptions& options, bool json, const Entity& entity)
-      : options_(options),
-        json_(json),
-        entity_(entity),
-        resolver_(entity.widePreferences, entity.wideAvailable) {}
+      : options_(options), json_(json), entity_(entity.negotiable) {}
 
-  Answer answer(const std::string& text) const {
+  Answer answer(const std::string& text) {
     return options_.acceptLanguageLines ? answerHeader(text) : answerTag(text);
   }
 
@@ -85,44 +78,46 @@ class Answerer {
     return answer;
   }
 
-  Answer answerTag(const std::string& text) const {
-    const q::LocaleString form = text.empty() ? q::LocaleString() : servingForm(text);
+  std::string explanation() const {
+    return options_.explain ? negotiation_.explanation() : std::string();
+  }
+
+  Answer answerTag(const std::string& text) {
+    const std::optional<std::string> form = entity_.requestForm(text);
     std::string warning;
-    if (!text.empty() && form.empty()) {
+    if (!text.empty() && !form) {
       warning = "the request " + quoted(text) +
                 " has no registry form; answering as if there were no request";
     }
-    const Decision decision = resolver_.decide(toWide(form));
-    std::string why = options_.explain ? explanation(decision, form) : std::string();
-    return finished({{text, form}, decision, std::move(why)}, nullptr, std::move(warning));
+    negotiation_.serve(entity_, text);
+    return finished({{text, form.value_or(std::string())}, decisionOf(negotiation_), explanation()},
+                    nullptr, std::move(warning));
   }
 
-  Answer answerHeader(const std::string& text) const {
-    std::vector<LanguageRange> ranges;
+  Answer answerHeader(const std::string& text) {
     try {
-      ranges = parseAcceptLanguage(text);
-    } catch (const InputError& error) {
+      negotiation_.negotiate(entity_, text);
+    } catch (const quorvel::MalformedHeader& error) {
       Answer refused;
       refused.line = json_ ? refusedJsonLine(text, error.what()) : "\n";
       refused.warning = error.what();
       refused.status = kUsageError;
       return refused;
     }
-    Negotiation negotiation = negotiate(entity_, ranges);
+    Diagnostics diagnostics;
+    warnOfRangesWithoutForm(negotiation_, diagnostics);
     std::string warning;
-    for (const auto& line : negotiation.diagnostics.printedLines()) {
+    for (const auto& line : diagnostics.printedLines()) {
       warning += (warning.empty() ? "" : "; ") + line;
     }
-    std::string why = options_.explain ? explanation(negotiation) : std::string();
-    return finished(
-        {{negotiation.request, negotiation.requestForm}, negotiation.decision, std::move(why)},
-        &text, std::move(warning));
+    return finished({requestOf(negotiation_), decisionOf(negotiation_), explanation()}, &text,
+                    std::move(warning));
   }
 
   const ResolveOptions& options_;
   bool json_;
-  const Entity& entity_;
-  Resolver resolver_;
+  const quorvel::Entity& entity_;
+  quorvel::Negotiation negotiation_;  // reused: no allocation per line once warmed up
 };
 
 }  // namespace
@@ -137,7 +132,7 @@ int streamRequests(const ResolveOptions& options, bool json, const Streams& stre
   LineReader reader(options.requestsFrom, streams.input);
   printLines(streams.err, diagnostics);
 
-  const Answerer answerer(options, json, entity);
+  Answerer answerer(options, json, entity);
   Output output(streams.out);
   reader.onWait([&output] { output.flush(); });
   AnswerCache<Answer> answers(kCachedAnswers, kCachedAnswerBytes);

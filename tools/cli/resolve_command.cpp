@@ -11,9 +11,11 @@ namespace {
 const char* const kAcceptLanguageHelp =
     "Accept-Language: ranges (en-GB, zh-Hant-TW, *) with optional ;q= weights from 0 to 1 with "
     "up to three decimals, separated by commas. A range of weight 0 refuses the available tags "
-    "it matches (en refuses en_US and en_GB; *;q=0 every tag no other range matches). The others "
-    "are taken by descending q (ties in header order): the first is the request, the rest are "
-    "preferences; * stands for the tags no other range matches. Scripts are read as scripts "
+    "it is a prefix of (en refuses en_US and en_GB, en-IN none of them; *;q=0 every tag no other "
+    "range matches). The others are taken by descending q (ties in header order): the first is "
+    "the request, the rest the visitor's further choices before --prefer (--explain: \"the "
+    "visitor's range N\"); * stands for the tags no other range matches. Scripts are read as "
+    "scripts "
     "(zh-Hant-TW is zh_TW, zh-Hant alone zh_TW), extensions (-u-..., -x-...) are ignored. When "
     "every available tag is refused the header is ignored, or with --strict nothing is "
     "answered. A malformed header is a usage error.";
@@ -22,7 +24,8 @@ const char* const kResolveExitHelp =
     "Exit status: 0 when every request is served, 1 when one is not (no available tag serves "
     "it, or --strict and the header refuses every available tag), 2 on a usage error or bad "
     "input (an unknown option, a missing value, REQUEST with --accept-language, an unreadable or "
-    "binary @FILE, an empty --available, a malformed header, text that is not UTF-8), 3 when the "
+    "binary @FILE, an empty --available, two available tags of one locale, a malformed header, "
+    "text that is not UTF-8), 3 when the "
     "output could not be written or an internal check failed.";
 
 }  // namespace
@@ -37,9 +40,10 @@ void addResolveOptions(CLI::App& command, ResolveOptions& options, bool& json) {
         options.hasAcceptLanguage = true;
       },
       "An HTTP Accept-Language header value; its best range is the request and the others are "
-      "preferences before --prefer");
+      "the visitor's further choices, before --prefer");
   acceptLanguage->type_name("HEADER");
-  command.add_flag("--explain", options.explain, "Say which rule decided each answer");
+  command.add_flag("--explain", options.explain,
+                   "Say which rule decided each answer, and whose choice it was");
   command
       .add_flag("--strict", options.strict,
                 "When the header refuses every available tag, answer nothing (exit status 1) "

@@ -3,14 +3,14 @@
 #ifndef QUORVEL_TOOLS_RESULTS_H
 #define QUORVEL_TOOLS_RESULTS_H
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/diagnostics.h"
-#include "negotiation/negotiation.h"
-#include "negotiation/resolution.h"
 #include "quorvel400.h"
+#include "quorvel_negotiate.hpp"
 
 namespace quorvel_tool {
 
@@ -57,6 +57,30 @@ struct RegistryResult : Outcome {
 struct EntityView {
   quorvel400::LocaleSet available;
   quorvel400::LocaleList preferences;
+};
+
+// What the negotiation library answered for one request or header, and whose choice decided.
+struct Decision {
+  std::string answer;  // as the site spells it; empty when nothing serves
+  quorvel::Rule rule = quorvel::Rule::kNone;
+  // For kWildcard and kHeaderIgnored: the site's rule that chose among the tags left.
+  quorvel::Rule within = quorvel::Rule::kNone;
+  // The visitor's range that decided (kExact, kLanguage; for kWildcard the place of "*"),
+  // counted from 1 in the order the ranges are taken; 1 for a request; 0 otherwise.
+  std::size_t range = 0;
+  // The site's preference that decided (kPreference, or a `within` of kPreference), counted from
+  // 1 among the preferences in use; 0 otherwise.
+  std::size_t preference = 0;
+  // The language through which the answer was reached; empty when it was taken as named.
+  std::string language;
+};
+
+// One range of an Accept-Language header as it was taken, with the form it stands for (empty
+// for "*" and for a range without one).
+struct TakenRange {
+  std::string range;
+  int weight = 1000;  // in thousandths
+  std::string registryForm;
 };
 
 struct Resolution {

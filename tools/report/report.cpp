@@ -21,13 +21,13 @@ std::string languageOf(const std::string& tag) {
 
 bool servesLanguage(const HeaderOutcome& outcome) {
   const std::string wanted = languageOf(outcome.firstChoice);
-  return !wanted.empty() && languageOf(outcome.served) == wanted;
+  return !wanted.empty() && languageOf(outcome.servedForm) == wanted;
 }
 
 // A first choice that is a language alone ("de") is met by any tag of that language.
 bool servesFirstChoice(const HeaderOutcome& outcome) {
   if (outcome.firstChoice.empty()) return false;
-  if (outcome.served == outcome.firstChoice) return true;
+  if (outcome.servedForm == outcome.firstChoice) return true;
   return outcome.firstChoice.find('_') == std::string::npos && servesLanguage(outcome);
 }
 
@@ -49,11 +49,14 @@ double shareOf(std::uint64_t part, std::uint64_t whole) {
 HeaderEvaluator::HeaderEvaluator(const NegotiatorFactory& negotiators,
                                  std::vector<std::string> candidates)
     : candidates_(std::move(candidates)) {
-  negotiators_.push_back(negotiators(std::string()));
-  for (const auto& tag : candidates_) negotiators_.push_back(negotiators(tag));
   const std::size_t threads =
       std::min<std::size_t>(std::max(1U, std::thread::hardware_concurrency()), 8);
-  for (std::size_t i = 0; i < threads; ++i) workers_.emplace_back([this] { work(); });
+  negotiators_.resize(threads);
+  for (auto& own : negotiators_) {
+    own.push_back(negotiators(std::string()));
+    for (const auto& tag : candidates_) own.push_back(negotiators(tag));
+  }
+  for (auto& own : negotiators_) workers_.emplace_back([this, &own] { work(own); });
 }
 
 HeaderEvaluator::~HeaderEvaluator() {
@@ -87,7 +90,7 @@ void HeaderEvaluator::finish() {
   if (failure_) std::rethrow_exception(failure_);
 }
 
-void HeaderEvaluator::work() {
+void HeaderEvaluator::work(std::vector<Negotiator>& negotiators) {
   for (;;) {
     Evaluated* item = nullptr;
     {
@@ -97,7 +100,7 @@ void HeaderEvaluator::work() {
       item = &evaluated_[next_++];
     }
     try {
-      evaluate(*item);
+      evaluate(*item, negotiators);
     } catch (...) {
       const std::lock_guard<std::mutex> lock(mutex_);
       if (!failure_) failure_ = std::current_exception();
@@ -109,12 +112,12 @@ void HeaderEvaluator::work() {
   }
 }
 
-void HeaderEvaluator::evaluate(Evaluated& item) const {
-  const std::vector<LanguageRange>& ranges = item.header->ranges;
-  item.outcome = negotiators_.front()(ranges);
+void HeaderEvaluator::evaluate(Evaluated& item, std::vector<Negotiator>& negotiators) const {
+  const std::string& header = item.header->header;
+  item.outcome = negotiators.front()(header);
   item.withCandidate.resize(candidates_.size());
   for (std::size_t i = 0; i < candidates_.size(); ++i) {
-    const HeaderOutcome outcome = negotiators_[i + 1](ranges);
+    const HeaderOutcome outcome = negotiators[i + 1](header);
     item.withCandidate[i] = static_cast<std::uint8_t>((servesFirstChoice(outcome) ? 1 : 0) |
                                                       (servesLanguage(outcome) ? 2 : 0));
   }

@@ -11,25 +11,30 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
-#include "negotiation/accept_language.h"
 #include "report/request_tally.h"
 
 namespace quorvel_tool {
 
 // What one header is served, as the report counts it.
 struct HeaderOutcome {
-  std::string served;       // empty when nothing serves it
+  std::string served;       // as the site spells it; empty when nothing serves it
   std::string rule;         // the rule's short name ("exact", "language", ...)
   std::string firstChoice;  // registry form of the highest-weighted range; empty if none
+  // The form the served tag is matched on (its registry form, or the site's own tag), which
+  // first choices are compared with.
+  std::string servedForm;
 };
 
-// Negotiates a header's ranges (as parsed) for one entity.
-using Negotiator = std::function<HeaderOutcome(const std::vector<LanguageRange>& ranges)>;
+// Negotiates a well-formed header value for one entity. A negotiator is used by one thread at a
+// time, so that it may keep what it reuses from one header to the next.
+using Negotiator = std::function<HeaderOutcome(std::string_view header)>;
 // Returns a negotiator for the entity with `addedTag` added to its available tags, or for the
-// entity as it is when `addedTag` is empty. Negotiators are used from several threads at once.
+// entity as it is when `addedTag` is empty. Called from one thread, once for each tag and each
+// thread that negotiates.
 using NegotiatorFactory = std::function<Negotiator(const std::string& addedTag)>;
 
 struct RequestCount {
@@ -78,7 +83,7 @@ class HeaderEvaluator {
   HeaderEvaluator(const HeaderEvaluator&) = delete;
   HeaderEvaluator& operator=(const HeaderEvaluator&) = delete;
 
-  // Queues a header; its ranges must not change afterwards (its count may).
+  // Queues a header; its text must not change afterwards (its count may).
   void add(const HeaderCount* header);
   // Waits until every queued header is evaluated. Throws what a negotiation threw.
   void finish();
@@ -95,11 +100,12 @@ class HeaderEvaluator {
   const std::vector<std::string>& candidates() const { return candidates_; }
 
  private:
-  void work();
-  void evaluate(Evaluated& item) const;
+  void work(std::vector<Negotiator>& negotiators);
+  void evaluate(Evaluated& item, std::vector<Negotiator>& negotiators) const;
 
   std::vector<std::string> candidates_;
-  std::vector<Negotiator> negotiators_;  // the entity's, then one for each candidate
+  // For each worker: the entity's negotiator, then one for each candidate.
+  std::vector<std::vector<Negotiator>> negotiators_;
   std::deque<Evaluated> evaluated_;
   std::size_t next_ = 0;  // the first item not yet taken by a worker
   bool finishing_ = false;

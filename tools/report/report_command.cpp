@@ -1,13 +1,16 @@
 #include "report/report_command.h"
 
 #include <algorithm>
+#include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "cli/registry_scan.h"
 #include "input/line_reader.h"
 #include "input/tag_input.h"
-#include "negotiation/negotiation.h"
 #include "quorvel400.h"
+#include "quorvel_negotiate.hpp"
 #include "report/progress.h"
 #include "report/request_tally.h"
 
@@ -84,16 +87,36 @@ int runReport(const ReportOptions& options, const ReportSubject& subject,
 }
 
 NegotiatorFactory negotiatorsFor(const Entity& entity) {
-  return [&entity](const std::string& addedTag) -> Negotiator {
-    auto extended = std::make_shared<Entity>(entity);
+  // Each entity with a candidate added is built once, and shared by the threads' negotiators.
+  auto extended = std::make_shared<std::map<std::string, std::shared_ptr<const quorvel::Entity>>>();
+  return [&entity, extended](const std::string& addedTag) -> Negotiator {
+    std::shared_ptr<const quorvel::Entity> withTag;
     if (!addedTag.empty()) {
-      extended->available.insert(addedTag);
-      extended->wideAvailable.insert(toWide(addedTag));
+      std::shared_ptr<const quorvel::Entity>& built = (*extended)[addedTag];
+      if (!built) {
+        built = std::make_shared<const quorvel::Entity>(negotiableEntityOf(entity.tags, addedTag));
+      }
+      withTag = built;
     }
-    return [extended](const std::vector<LanguageRange>& ranges) {
-      const Negotiation negotiation = negotiate(*extended, ranges);
-      return HeaderOutcome{negotiation.decision.answer, ruleName(negotiation.decision.rule),
-                           negotiation.firstChoice};
+    const quorvel::Entity* negotiable = withTag ? withTag.get() : &entity.negotiable;
+    // The negotiator's own account, reused: after the first headers a negotiation allocates
+    // nothing.
+    auto account = std::make_shared<quorvel::Negotiation>();
+    return [withTag, negotiable, account](std::string_view header) {
+      quorvel::Negotiation& negotiation = *account;
+      HeaderOutcome outcome;
+      if (const std::optional<quorvel::Answer> answer =
+              negotiation.negotiate(*negotiable, header)) {
+        outcome.served = std::string(answer->tag);
+        outcome.servedForm = std::string(answer->form);
+      }
+      outcome.rule = std::string(quorvel::ruleName(negotiation.rule()));
+      quorvel_range first;
+      if (quorvel_negotiation_range(negotiation.get(), 0, &first) == QUORVEL_ANSWERED &&
+          first.form != nullptr) {
+        outcome.firstChoice = first.form;
+      }
+      return outcome;
     };
   };
 }
@@ -113,13 +136,19 @@ int runReportCommand(ReportCommand command, const Streams& streams) {
   const Entity entity = entityOf(command.entity, diagnostics);
 
   ReportSubject subject;
-  for (const auto& tag : entity.available) {
-    if (tag != quorvel400::SOURCE) subject.available.push_back(tag);
+  std::set<std::string> forms;
+  const std::vector<std::string_view> available = entity.negotiable.available();
+  const std::vector<std::string_view> availableForms = entity.negotiable.availableForms();
+  for (std::size_t i = 0; i < available.size(); ++i) {
+    if (available[i] != quorvel400::SOURCE) subject.available.emplace_back(available[i]);
+    forms.emplace(availableForms[i]);
   }
-  subject.preferences.assign(entity.preferences.begin(), entity.preferences.end());
-  subject.source = entity.source;
+  for (const std::string_view tag : entity.negotiable.preferences()) {
+    subject.preferences.emplace_back(tag);
+  }
+  subject.source = entity.tags.source;
   subject.inputs = options.inputs;
-  const int status = runReport(options, subject, entity.available, negotiatorsFor(entity), streams);
+  const int status = runReport(options, subject, forms, negotiatorsFor(entity), streams);
   printLines(streams.err, diagnostics);
   return status;
 }

@@ -42,8 +42,8 @@ extern const std::vector<std::string> kReportFormats;
 std::vector<std::string> registryLocales();
 
 // Returns the tags to try: the --candidates list in registry form, or every registry locale;
-// tags the entity already has are left out. Throws InputError for a candidate without registry
-// form.
+// tags the entity already has (`available`: the forms its tags are matched on) are left out.
+// Throws InputError for a candidate without registry form.
 std::vector<std::string> reportCandidates(const ReportOptions& options,
                                           const std::set<std::string>& available);
 
@@ -54,7 +54,8 @@ int runReport(const ReportOptions& options, const ReportSubject& subject,
               const Streams& streams);
 
 // Returns negotiators for the entity: each negotiates a header as `resolve --accept-language`
-// does, for the entity or for the entity with one tag added.
+// does, for the entity or for the entity with one tag added, each entity built once however many
+// negotiators ask for it. `entity` must outlive them.
 NegotiatorFactory negotiatorsFor(const Entity& entity);
 
 // Runs the report the command line asked for: the report on the output, then the entity's

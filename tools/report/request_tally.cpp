@@ -1,5 +1,6 @@
 #include "report/request_tally.h"
 
+#include "cli/header_grammar.h"
 #include "input/tag_input.h"
 
 namespace quorvel_tool {
@@ -55,11 +56,7 @@ RequestTally::Entry& RequestTally::entryFor(std::string_view header) {
           [header] {
             Entry entry;
             entry.count.header.assign(header.data(), header.size());
-            try {
-              entry.count.ranges = parseAcceptLanguage(entry.count.header);
-            } catch (const InputError& error) {
-              entry.refusal = error.what();
-            }
+            entry.refusal = headerError(header);
             return entry;
           },
           added)

@@ -11,7 +11,6 @@
 
 #include "input/line_reader.h"
 #include "input/string_index.h"
-#include "negotiation/accept_language.h"
 
 namespace quorvel_tool {
 
@@ -24,8 +23,7 @@ struct RefusedLine {
 
 // One distinct header value and the requests that sent it.
 struct HeaderCount {
-  std::string header;
-  std::vector<LanguageRange> ranges;  // as parsed, in header order
+  std::string header;  // well formed
   std::uint64_t requests = 0;
 };
 
@@ -41,8 +39,9 @@ struct TallyTotals {
 constexpr std::size_t kRefusedLinesShown = 5;
 
 // Counts lines by header. A line is a header value, optionally after a count and a tab
-// ("1532\tde-DE,de;q=0.9") for logs already aggregated. Each distinct header is parsed once, so
-// the memory grows with the distinct headers, not with the lines.
+// ("1532\tde-DE,de;q=0.9") for logs already aggregated. Each distinct header is checked once (by
+// the negotiation library's reading), so the memory grows with the distinct headers, not with
+// the lines.
 class RequestTally {
  public:
   // Under `strict`, the first refused line throws InputError instead of being counted.
@@ -65,7 +64,7 @@ class RequestTally {
  private:
   struct Entry {
     HeaderCount count;
-    std::string refusal;  // why the header is refused; empty when it parses
+    std::string refusal;  // why the header is refused; empty when it is well formed
   };
 
   void refuse(const std::string& input, std::uint64_t line, const std::string& reason);
