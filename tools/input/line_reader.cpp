@@ -10,6 +10,7 @@
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "input/tag_input.h"
@@ -75,10 +76,13 @@ bool readWouldWait(int descriptor) {
 struct LineReader::Inflater {
   z_stream stream{};
   std::vector<unsigned char> input = std::vector<unsigned char>(kChunkBytes / 4);
-  // A member has ended and nothing of the next one has been decompressed yet: bytes that do
-  // not begin a member there are trailing garbage, ignored as gzip itself does.
+  // A member has ended and no byte of a next one has been taken: bytes there that do not begin
+  // with the gzip magic are trailing garbage, ignored as gzip itself ignores them; a member that
+  // has begun must be whole.
   bool betweenMembers = false;
   bool ended = false;
+  // No thread could be started: the reader decompresses as it reads.
+  bool synchronous = false;
 
   // Decompressed chunks handed from the decompressing thread to the reader; an empty chunk is
   // the end (or a failure).
@@ -180,7 +184,13 @@ bool LineReader::fill() {
     std::memcpy(inflater_->input.data(), into, got);
     inflater_->stream.next_in = inflater_->input.data();
     inflater_->stream.avail_in = static_cast<uInt>(got);
-    inflater_->thread = std::thread([this] { decompress(); });
+    try {
+      inflater_->thread = std::thread([this] { decompress(); });
+    } catch (const std::system_error&) {
+      // Under a limit on threads (ulimit -u, a container's pids limit) the input is read all
+      // the same, only without the overlap.
+      inflater_->synchronous = true;
+    }
   }
   if (!inflater_) {
     announceWait();
@@ -216,6 +226,11 @@ void LineReader::decompress() {
 
 bool LineReader::takeDecompressed(char* into, std::size_t space) {
   Inflater& inflater = *inflater_;
+  if (inflater.synchronous) {
+    const std::size_t got = inflateInto(inflater, into, space);
+    end_ += got;
+    return got > 0;
+  }
   std::unique_lock<std::mutex> lock(inflater.mutex);
   if (inflater.chunks.empty() && beforeWaiting_) {
     // The decompressing thread has nothing ready: this read waits for it.
@@ -257,16 +272,29 @@ std::size_t LineReader::inflateInto(Inflater& inflater, char* into, std::size_t 
       stream.next_in = inflater.input.data();
       stream.avail_in = static_cast<uInt>(got);
     }
+    if (inflater.betweenMembers) {
+      if (stream.avail_in == 1 && stream.next_in[0] == 0x1f) {
+        // The magic needs two bytes: the one left moves to the front, the next ones after it.
+        inflater.input[0] = 0x1f;
+        const std::size_t got =
+            readRaw(reinterpret_cast<char*>(inflater.input.data()) + 1, inflater.input.size() - 1);
+        if (got == 0) {
+          throw InputError("cannot read " + quoted(name_) + ": the gzip data is cut short");
+        }
+        stream.next_in = inflater.input.data();
+        stream.avail_in = static_cast<uInt>(got + 1);
+      }
+      if (!startsGzip(reinterpret_cast<const char*>(stream.next_in), stream.avail_in)) {
+        inflater.ended = true;
+        break;
+      }
+      inflater.betweenMembers = false;
+    }
     const int result = inflate(&stream, Z_NO_FLUSH);
     if (result == Z_STREAM_END) {
       inflater.betweenMembers = true;
       inflateReset(&stream);
-    } else if (result == Z_OK || result == Z_BUF_ERROR) {
-      if (stream.avail_out != space) inflater.betweenMembers = false;
-    } else if (inflater.betweenMembers && result == Z_DATA_ERROR) {
-      inflater.ended = true;
-      break;
-    } else {
+    } else if (result != Z_OK && result != Z_BUF_ERROR) {
       throw InputError("cannot read " + quoted(name_) + ": not valid gzip data (" +
                        (stream.msg != nullptr ? stream.msg : "error " + std::to_string(result)) +
                        ")");
@@ -275,7 +303,21 @@ std::size_t LineReader::inflateInto(Inflater& inflater, char* into, std::size_t 
   return space - stream.avail_out;
 }
 
+void LineReader::skipByteOrderMark() {
+  static const char kMark[] = "\xEF\xBB\xBF";
+  firstLineSeen_ = true;
+  // A pipe may hand over the mark a byte at a time.
+  while (end_ - begin_ < 3 && std::memcmp(buffer_.data() + begin_, kMark, end_ - begin_) == 0) {
+    if (atEnd_ || !fill()) {
+      atEnd_ = true;
+      break;
+    }
+  }
+  if (end_ - begin_ >= 3 && std::memcmp(buffer_.data() + begin_, kMark, 3) == 0) begin_ += 3;
+}
+
 bool LineReader::next(Line& line) {
+  if (!firstLineSeen_) skipByteOrderMark();
   bool skipping = false;  // inside a line longer than kMaxLineBytes
   for (;;) {
     const char* base = buffer_.data();
@@ -290,7 +332,9 @@ bool LineReader::next(Line& line) {
       begin_ = newline + 1;
       return true;
     }
-    if (end_ - begin_ > kMaxLineBytes) {
+    // Without its line end yet, a line is too long once it holds more than the bound and a
+    // "\r": the same bytes give the same lines however a pipe splits them.
+    if (end_ - begin_ > kMaxLineBytes + 1) {
       skipping = true;
       begin_ = end_ = 0;
     }

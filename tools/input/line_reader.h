@@ -20,7 +20,8 @@ namespace quorvel_tool {
 constexpr std::size_t kMaxLineBytes = 64 * 1024;
 
 // One line as read: its text without the line end ("\n" or "\r\n"), or a note that it was too
-// long, in which case `text` is empty.
+// long, in which case `text` is empty. A UTF-8 byte order mark at the start of an input is no
+// part of its first line.
 struct Line {
   std::string_view text;
   std::uint64_t number = 0;  // counted from 1 in its input
@@ -30,8 +31,10 @@ struct Line {
 // Reads lines from a file, or from standard input for "-", both as `source` provides them. Input
 // that starts with the gzip magic bytes is decompressed as it is read (concatenated gzip members
 // included), whatever its name, so a compressed log can come through a pipe too; it is
-// decompressed on a thread of its own while the lines are taken. Throws InputError when the
-// input cannot be opened, read or decompressed.
+// decompressed on a thread of its own while the lines are taken (or as it is read, when no thread
+// can be started). Every gzip member that has begun must be whole; bytes after the last member
+// that do not begin with the gzip magic are ignored, as gzip ignores them. Throws InputError when
+// the input cannot be opened, read or decompressed.
 class LineReader {
  public:
   explicit LineReader(const std::string& path, const InputSource& source = InputSource());
@@ -60,6 +63,7 @@ class LineReader {
 
   // Appends input to the buffer after `end_`; returns false at the end of the input.
   bool fill();
+  void skipByteOrderMark();
   std::size_t readRaw(char* into, std::size_t size);
   // Calls beforeWaiting_ when a read of the input would wait now.
   void announceWait();
@@ -72,6 +76,7 @@ class LineReader {
   bool ownsFile_ = false;
   bool atEnd_ = false;
   bool started_ = false;
+  bool firstLineSeen_ = false;
   std::unique_ptr<Inflater> inflater_;
   std::vector<char> buffer_;
   std::size_t begin_ = 0;  // the first byte not yet returned
