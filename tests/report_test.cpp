@@ -6,14 +6,24 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
+
+#ifndef _WIN32
+#include <sys/ioctl.h>
+#include <unistd.h>
+#endif
 
 #include "input/line_reader.h"
 #include "input/tag_input.h"
+#include "report/log_format.h"
+#include "report/log_time.h"
 #include "report/request_tally.h"
 
 namespace {
@@ -86,6 +96,20 @@ const std::vector<LinesRow> kLineRows = {
      "en\n" + kLongLine + "\nde\n",
      {{"en", 1, false}, {"", 2, true}, {"de", 3, false}}},
     {"long line without end", "en\n" + kLongLine + kLongLine, {{"en", 1, false}, {"", 2, true}}},
+    {"line at the bound with CRLF",
+     std::string(tool::kMaxLineBytes, 'a') + "\r\nen\r\n",
+     {{std::string(tool::kMaxLineBytes, 'a'), 1, false}, {"en", 2, false}}},
+    {"line over the bound with CRLF", kLongLine + "\r\nen\r\n", {{"", 1, true}, {"en", 2, false}}},
+    {"byte order mark at the start",
+     "\xEF\xBB\xBF"
+     "en\n\xEF\xBB\xBF"
+     "de\n",
+     {{"en", 1, false},
+      {"\xEF\xBB\xBF"
+       "de",
+       2, false}}},
+    {"byte order mark alone", "\xEF\xBB\xBF", {}},
+    {"part of a byte order mark", "\xEF\xBB", {{"\xEF\xBB", 1, false}}},
 };
 
 TEST(LineReaderTest, ReadsPlainAndGzipInputAlike) {
@@ -142,6 +166,16 @@ TEST(LineReaderTest, RefusesBrokenGzipData) {
   const std::vector<Row> rows = {
       {"cut short", whole.substr(0, whole.size() - 6), "the gzip data is cut short"},
       {"corrupt", whole.substr(0, 10) + std::string(20, '\xff'), "not valid gzip data"},
+      {"magic alone", whole.substr(0, 2), "the gzip data is cut short"},
+      {"second member of one byte", whole + whole.substr(0, 1), "the gzip data is cut short"},
+      {"second member of two bytes", whole + whole.substr(0, 2), "the gzip data is cut short"},
+      {"second member within its header", whole + whole.substr(0, 9), "the gzip data is cut short"},
+      {"second member without its trailer", whole + whole.substr(0, whole.size() - 1),
+       "the gzip data is cut short"},
+      {"bytes after the last member that begin with the magic",
+       whole + "\x1f\x8b"
+               "garbage",
+       "not valid gzip data"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -155,6 +189,72 @@ TEST(LineReaderTest, RefusesBrokenGzipData) {
     EXPECT_NE(message.find(row.reason), std::string::npos) << message;
   }
 }
+
+#ifndef _WIN32
+// Writes `content` into a pipe cut at `cuts` (ascending offsets), each piece once the reader
+// has taken all of the one before, so that no read returns more than one piece.
+std::vector<ReadLine> readThroughPipe(const std::string& content, std::vector<std::size_t> cuts) {
+  int ends[2];
+  if (pipe(ends) != 0) throw std::runtime_error("pipe");
+  cuts.push_back(content.size());
+  std::thread writer([&] {
+    std::size_t at = 0;
+    for (const std::size_t cut : cuts) {
+      while (at < cut) {
+        const ssize_t wrote = write(ends[1], content.data() + at, cut - at);
+        if (wrote <= 0) break;
+        at += static_cast<std::size_t>(wrote);
+      }
+      int left = 1;
+      while (ioctl(ends[0], FIONREAD, &left) == 0 && left > 0) std::this_thread::yield();
+    }
+    close(ends[1]);
+  });
+  std::FILE* input = fdopen(ends[0], "rb");
+  tool::InputSource source;
+  source.standardInput = input;
+  std::vector<ReadLine> lines;
+  {
+    tool::LineReader reader("-", source);
+    tool::Line line;
+    while (reader.next(line)) lines.push_back({std::string(line.text), line.number, line.tooLong});
+  }
+  writer.join();
+  std::fclose(input);
+  return lines;
+}
+
+TEST(LineReaderTest, GivesTheSameLinesFromAPipeInEveryChunking) {
+  // A byte order mark, then lines at the bound, one past it and one short of it, each ending in
+  // CRLF.
+  const std::size_t max = tool::kMaxLineBytes;
+  const std::string content = "\xEF\xBB\xBF" + std::string(max, 'a') + "\r\n" +
+                              std::string(max + 1, 'b') + "\r\n" + std::string(max - 1, 'c') +
+                              "\r\nde\r\n";
+  const std::vector<ReadLine> fromFile = readAll(writeFile("crlf", content));
+  ASSERT_EQ(fromFile.size(), 4u);
+  EXPECT_FALSE(fromFile[0].tooLong);
+  EXPECT_TRUE(fromFile[1].tooLong);
+  EXPECT_EQ(fromFile[2].text.size(), max - 1);
+  std::vector<std::vector<std::size_t>> cuttings;
+  // The mark a byte at a time; then every cut around each line's end.
+  cuttings.push_back({1, 2, 3});
+  const std::size_t ends[] = {3 + max, 3 + max + 2 + max + 1, 3 + max + 2 + max + 1 + 2 + max - 1};
+  for (const std::size_t end : ends) {
+    for (std::size_t cut = end - 2; cut <= end + 3; ++cut) cuttings.push_back({cut});
+  }
+  // Even chunks of several sizes.
+  for (const std::size_t chunk : {std::size_t{4099}, max - 1, max, max + 1, max + 2}) {
+    std::vector<std::size_t> cuts;
+    for (std::size_t at = chunk; at < content.size(); at += chunk) cuts.push_back(at);
+    cuttings.push_back(cuts);
+  }
+  for (const auto& cuts : cuttings) {
+    SCOPED_TRACE(::testing::PrintToString(cuts));
+    EXPECT_EQ(readThroughPipe(content, cuts), fromFile);
+  }
+}
+#endif
 
 TEST(LineReaderTest, NamesAnInputThatCannotBeOpened) {
   try {
@@ -176,52 +276,314 @@ TEST(LineReaderTest, CountsBytesReadOfTheInputsSize) {
   EXPECT_EQ(reader.bytesRead(), content.size());
 }
 
+// ---- The forms of log lines ------------------------------------------------------------------
+
+struct FormatRow {
+  const char* name;
+  tool::InputFormat format;
+  std::string line;
+  std::string header;  // what the line holds, when it is read
+  std::uint64_t requests;
+  std::int64_t time;    // -1 for none
+  std::string refusal;  // part of why the line is refused; empty when it is read
+};
+
+constexpr auto kCombinedForm = tool::InputFormat::kCombined;
+constexpr auto kJsonForm = tool::InputFormat::kJsonLines;
+
+// 2026-10-10T13:55:36Z.
+constexpr std::int64_t kTime = 1791640536;
+const std::string kCombinedHead =
+    R"(203.0.113.7 - frank [10/Oct/2026:15:55:36 +0200] "GET /a?b=\"c\" HTTP/1.1" 200 512 )"
+    R"("-" "Mozilla/5.0 (X11) \"quoted\"" )";
+
+const std::vector<FormatRow> kFormatRows = {
+    {"plain: the line", tool::InputFormat::kPlain, "de-DE,de;q=0.9", "de-DE,de;q=0.9", 1, -1, ""},
+    {"plain: a tab is part of the header", tool::InputFormat::kPlain, "999999999999\tja",
+     "999999999999\tja", 1, -1, ""},
+    {"counted", tool::InputFormat::kCounted, "1532\tde", "de", 1532, -1, ""},
+    {"counted: the largest count", tool::InputFormat::kCounted, "1000000000000\t", "",
+     1000000000000, -1, ""},
+    {"combined", kCombinedForm, kCombinedHead + R"("de-DE,de;q=0.9")", "de-DE,de;q=0.9", 1, kTime,
+     ""},
+    {"combined: - is no header", kCombinedForm, kCombinedHead + R"("-")", "", 1, kTime, ""},
+    {"combined: nginx escapes", kCombinedForm, kCombinedHead + R"("de\x22,\x5Cen")", R"(de",\en)",
+     1, kTime, ""},
+    {"combined: Apache escapes", kCombinedForm, kCombinedHead + R"("de\",\\\ten")", "de\",\\\ten",
+     1, kTime, ""},
+    {"combined: more fields before the header", kCombinedForm,
+     kCombinedHead + R"(0.012 "upstream" "en")", "en", 1, kTime, ""},
+    {"combined: a bare line", kCombinedForm, "de-DE,de;q=0.9", "", 1, -1, "no [time]"},
+    {"combined: a bad time", kCombinedForm,
+     R"(h - - [10/Oct/2026:25:55:36 +0000] "GET / HTTP/1.1" 200 1 "-" "ua" "en")", "", 1, -1,
+     "is not a log time"},
+    {"combined: without the header field", kCombinedForm,
+     R"(h - - [10/Oct/2026:13:55:36 +0000] "GET / HTTP/1.1" 200 1 "-" "ua")", "", 1, kTime,
+     "lacks the Accept-Language field"},
+    {"combined: an open quote", kCombinedForm, kCombinedHead + R"("en)", "", 1, kTime,
+     "not closed"},
+    {"jsonl", kJsonForm, R"({"time":"x","accept_language":"de-DE,de;q=0.9","n":[1,{"a":null}]})",
+     "de-DE,de;q=0.9", 1, -1, ""},
+    {"jsonl: escapes", kJsonForm, R"({"accept\u005flanguage":"de\"\\\/\u00e9\ud83d\ude00"})",
+     "de\"\\/\xC3\xA9\xF0\x9F\x98\x80", 1, -1, ""},
+    {"jsonl: null is no header", kJsonForm, R"({"accept_language":null})", "", 1, -1, ""},
+    {"jsonl: a missing member is no header", kJsonForm, R"( { "other" : 1 } )", "", 1, -1, ""},
+    {"jsonl: the last of a name given twice", kJsonForm,
+     R"({"accept_language":"de","accept_language":"fr"})", "fr", 1, -1, ""},
+    {"jsonl: a member inside another is not the header", kJsonForm,
+     R"({"x":{"accept_language":"de"}})", "", 1, -1, ""},
+    {"jsonl: not a string", kJsonForm, R"({"accept_language":5})", "", 1, -1,
+     "neither a string nor null"},
+    {"jsonl: not an object", kJsonForm, R"(["accept_language"])", "", 1, -1, "not a JSON object"},
+    {"jsonl: a trailing comma", kJsonForm, R"({"accept_language":"de",})", "", 1, -1,
+     "member name is missing"},
+    {"jsonl: two values", kJsonForm, R"({} {})", "", 1, -1, "more than one JSON value"},
+    {"jsonl: a lone surrogate", kJsonForm, R"({"accept_language":"\udc00"})", "", 1, -1,
+     "surrogate"},
+    {"jsonl: invalid UTF-8", kJsonForm, "{\"accept_language\":\"\xC3\x28\"}", "", 1, -1,
+     "not valid UTF-8"},
+    {"jsonl: a control character", kJsonForm, "{\"accept_language\":\"a\tb\"}", "", 1, -1,
+     "control character"},
+    {"jsonl: a leading zero", kJsonForm, R"({"n":01})", "", 1, -1, "comma or }"},
+    {"jsonl: nested too deep", kJsonForm,
+     "{\"n\":" + std::string(300, '[') + std::string(300, ']') + "}", "", 1, -1, "nested too deep"},
+};
+
+TEST(LogFormatTest, ReadsEachFormOfLine) {
+  for (const FormatRow& row : kFormatRows) {
+    SCOPED_TRACE(row.name);
+    tool::LogFormatOptions options;
+    options.format = row.format;
+    tool::LogLineReader reader(options);
+    tool::LogRecord record;
+    const std::string refusal = reader.read(row.line, record);
+    if (row.refusal.empty()) {
+      EXPECT_EQ(refusal, "");
+      EXPECT_EQ(record.header, row.header);
+      EXPECT_EQ(record.requests, row.requests);
+    } else {
+      EXPECT_NE(refusal.find(row.refusal), std::string::npos) << refusal;
+    }
+    EXPECT_EQ(record.hasTime, row.time >= 0);
+    if (row.time >= 0) {
+      EXPECT_EQ(record.time, row.time);
+    }
+  }
+}
+
+TEST(LogFormatTest, ReadsTheTimeMemberOfJsonLines) {
+  tool::LogFormatOptions options;
+  options.format = kJsonForm;
+  options.timeField = "@timestamp";
+  tool::LogLineReader reader(options);
+  tool::LogRecord record;
+  EXPECT_EQ(
+      reader.read(R"({"@timestamp":"2026-10-10T15:55:36.5+02:00","accept_language":"de"})", record),
+      "");
+  EXPECT_TRUE(record.hasTime);
+  EXPECT_EQ(record.time, kTime);
+  EXPECT_EQ(record.header, "de");
+  EXPECT_NE(reader.read(R"({"accept_language":"de"})", record).find("\"@timestamp\" is missing"),
+            std::string::npos);
+  EXPECT_NE(reader.read(R"({"@timestamp":"2026-10-10 13:55:36","accept_language":"de"})", record)
+                .find("UTC offset"),
+            std::string::npos);
+}
+
+TEST(LogFormatTest, TellsWhatARefusedLineLooksLike) {
+  EXPECT_EQ(tool::lookOf(kCombinedHead + R"("de")"), tool::LineLook::kCombined);
+  EXPECT_EQ(tool::lookOf(R"(h - - [10/Oct/2026:13:55:36 +0000] "GET / HTTP/1.1" 200 1 "-" "ua")"),
+            tool::LineLook::kCombinedWithoutLanguage);
+  EXPECT_EQ(tool::lookOf(R"({"accept_language":"de"})"), tool::LineLook::kJsonLines);
+  EXPECT_EQ(tool::lookOf("12\tde"), tool::LineLook::kCounted);
+  EXPECT_EQ(tool::lookOf("de;q=2"), tool::LineLook::kNothingKnown);
+}
+
+struct TimeRow {
+  const char* text;
+  bool iso;           // readIsoTime, else readCommonLogTime
+  std::int64_t time;  // -1 when refused
+};
+
+const std::vector<TimeRow> kTimeRows = {
+    {"10/Oct/2026:13:55:36 +0000", false, kTime},
+    {"10/Oct/2026:15:55:36 +0200", false, kTime},
+    {"10/Oct/2026:08:55:36 -0500", false, kTime},
+    {"29/Feb/2000:00:00:00 +0000", false, 951782400},
+    {"29/Feb/2026:00:00:00 +0000", false, -1},
+    {"10/oct/2026:13:55:36 +0000", false, -1},
+    {"10/Oct/2026:13:55:36", false, -1},
+    {"10/Oct/1969:13:55:36 +0000", false, -1},
+    {"2026-10-10T13:55:36Z", true, kTime},
+    {"2026-10-10t13:55:36z", true, kTime},
+    {"2026-10-10 13:55:36Z", true, kTime},
+    {"2026-10-10T15:55:36.123456+02:00", true, kTime},
+    {"2026-10-10T15:55:36+0200", true, kTime},
+    {"1970-01-01T00:00:00Z", true, 0},
+    {"9999-12-31T23:59:59Z", true, 253402300799},
+    {"2026-10-10T13:55:36", true, -1},
+    {"2026-10-10", true, -1},
+    {"2026-13-10T13:55:36Z", true, -1},
+    {"2026-10-10T13:55:36.Z", true, -1},
+};
+
+TEST(LogTimeTest, ReadsTheTimesLogsWrite) {
+  for (const TimeRow& row : kTimeRows) {
+    SCOPED_TRACE(row.text);
+    std::int64_t time = -1;
+    const bool read =
+        row.iso ? tool::readIsoTime(row.text, time) : tool::readCommonLogTime(row.text, time);
+    EXPECT_EQ(read, row.time >= 0);
+    if (row.time >= 0) {
+      EXPECT_EQ(time, row.time);
+    }
+  }
+  EXPECT_EQ(tool::isoTime(kTime), "2026-10-10T13:55:36Z");
+  EXPECT_EQ(tool::isoTime(0), "1970-01-01T00:00:00Z");
+}
+
+TEST(LogTimeTest, NamesDaysWeeksAndMonths) {
+  struct Row {
+    const char* time;
+    tool::PeriodUnit unit;
+    const char* label;
+    const char* start;
+  };
+  using Unit = tool::PeriodUnit;
+  const Row rows[] = {
+      {"2026-10-10T13:55:36Z", Unit::kDay, "2026-10-10", "2026-10-10T00:00:00Z"},
+      {"2026-10-10T13:55:36Z", Unit::kWeek, "2026-W41", "2026-10-05T00:00:00Z"},
+      {"2026-10-10T13:55:36Z", Unit::kMonth, "2026-10", "2026-10-01T00:00:00Z"},
+      {"2026-01-01T00:00:00Z", Unit::kWeek, "2026-W01", "2025-12-29T00:00:00Z"},
+      {"2027-01-01T12:00:00Z", Unit::kWeek, "2026-W53", "2026-12-28T00:00:00Z"},
+      {"2021-01-03T23:59:59Z", Unit::kWeek, "2020-W53", "2020-12-28T00:00:00Z"},
+      {"2024-12-30T00:00:00Z", Unit::kWeek, "2025-W01", "2024-12-30T00:00:00Z"},
+      {"1970-01-01T00:00:00Z", Unit::kWeek, "1970-W01", "1969-12-29T00:00:00Z"},
+      {"2024-02-29T10:00:00Z", Unit::kMonth, "2024-02", "2024-02-01T00:00:00Z"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.time) + " " + row.label);
+    std::int64_t time = 0;
+    ASSERT_TRUE(tool::readIsoTime(row.time, time));
+    const std::int64_t start = tool::periodStart(time, row.unit);
+    EXPECT_EQ(tool::isoTime(start), row.start);
+    EXPECT_EQ(tool::periodLabel(start, row.unit), row.label);
+  }
+}
+
 // ---- Counting lines by header ------------------------------------------------------------------
 
-tool::RequestTally tallyOf(const std::vector<std::string>& lines, bool strict = false) {
-  tool::RequestTally tally(strict);
+tool::RequestTally tallyOf(const std::vector<std::string>& lines, bool strict = false,
+                           tool::InputFormat format = tool::InputFormat::kCounted) {
+  tool::LogFormatOptions options;
+  options.format = format;
+  tool::RequestTally tally(strict, options);
+  tally.beginInput("log");
   std::uint64_t number = 0;
-  for (const auto& text : lines) tally.add({text, ++number, false}, "log");
+  for (const auto& text : lines) tally.add({text, ++number, false});
   return tally;
 }
 
 struct TallyRow {
   const char* name;
+  tool::InputFormat format;
   std::vector<std::string> lines;
   std::uint64_t requests;
   std::size_t distinct;
   std::uint64_t refused;
+  std::uint64_t refusedRequests;
   std::uint64_t noHeader;
   std::string firstReason;  // part of the first refused line's reason
 };
 
+constexpr auto kPlain = tool::InputFormat::kPlain;
+constexpr auto kCounted = tool::InputFormat::kCounted;
+
 const std::vector<TallyRow> kTallyRows = {
-    {"one request a line", {"en", "de", "en"}, 3, 2, 0, 0, ""},
-    {"counts", {"1532\tde-DE,de;q=0.9", "8\ten", "1\tde-DE,de;q=0.9"}, 1541, 2, 0, 0, ""},
-    {"counted and single lines of one header", {"5\ten", "en"}, 6, 1, 0, 0, ""},
-    {"empty and blank headers", {"", " ", "3\t"}, 5, 2, 0, 3, ""},
-    {"malformed header", {"en", "en;q=1.5", "en;q=1.5"}, 1, 1, 2, 0, "\"1.5\" is above 1"},
-    {"count without tab", {"12 en"}, 0, 0, 1, 0, "needs a tab after it"},
-    {"count of 0", {"0\ten"}, 0, 0, 1, 0, "the count is 0"},
-    {"count too large", {"99999999999999999999\ten"}, 0, 0, 1, 0, "larger than"},
-    {"count before a malformed header", {"7\ten_US"}, 0, 0, 1, 0, "is not a language range"},
-    {"tab inside a header is white space", {"en,\tde"}, 1, 1, 0, 0, ""},
+    {"one request a line", kPlain, {"en", "de", "en"}, 3, 2, 0, 0, 0, ""},
+    {"counts",
+     kCounted,
+     {"1532\tde-DE,de;q=0.9", "8\ten", "1\tde-DE,de;q=0.9"},
+     1541,
+     2,
+     0,
+     0,
+     0,
+     ""},
+    {"empty and blank headers", kPlain, {"", " "}, 2, 2, 0, 0, 2, ""},
+    {"counted lines without header", kCounted, {"3\t", "4\t "}, 7, 2, 0, 0, 2, ""},
+    {"malformed header",
+     kPlain,
+     {"en", "en;q=1.5", "en;q=1.5"},
+     1,
+     1,
+     2,
+     2,
+     0,
+     "\"1.5\" is above 1"},
+    {"a count in a plain log is part of the header",
+     kPlain,
+     {"999999999999\tja"},
+     0,
+     0,
+     1,
+     1,
+     0,
+     "malformed Accept-Language header"},
+    {"count without tab", kCounted, {"12 en"}, 0, 0, 1, 1, 0, "needs a tab after its count"},
+    {"no count", kCounted, {"en"}, 0, 0, 1, 1, 0, "starts with its count"},
+    {"count of 0", kCounted, {"0\ten"}, 0, 0, 1, 1, 0, "the count is 0"},
+    {"leading zero", kCounted, {"007\ten"}, 0, 0, 1, 1, 0, "has a leading zero"},
+    {"count too large", kCounted, {"1000000000001\ten"}, 0, 0, 1, 1, 0, "larger than"},
+    {"refused requests of a counted line",
+     kCounted,
+     {"7\ten_US", "3\tde"},
+     3,
+     1,
+     1,
+     7,
+     0,
+     "is not a language range"},
+    {"tab inside a header is white space", kPlain, {"en,\tde"}, 1, 1, 0, 0, 0, ""},
 };
 
 TEST(RequestTallyTest, CountsRequestsByDistinctHeader) {
   for (const TallyRow& row : kTallyRows) {
     SCOPED_TRACE(row.name);
-    const tool::RequestTally tally = tallyOf(row.lines);
+    const tool::RequestTally tally = tallyOf(row.lines, false, row.format);
     EXPECT_EQ(tally.totals().linesRead, row.lines.size());
     EXPECT_EQ(tally.totals().requests, row.requests);
     EXPECT_EQ(tally.headers().size(), row.distinct);
     EXPECT_EQ(tally.totals().refusedLines, row.refused);
+    EXPECT_EQ(tally.totals().refusedRequests, row.refusedRequests);
     EXPECT_EQ(tally.totals().noHeaderLines, row.noHeader);
+    ASSERT_EQ(tally.inputs().size(), 1u);
+    EXPECT_EQ(tally.inputs()[0].requests, row.requests);
+    EXPECT_EQ(tally.inputs()[0].refusedRequests, row.refusedRequests);
     if (!row.firstReason.empty()) {
       ASSERT_FALSE(tally.refused().empty());
       EXPECT_NE(tally.refused().front().reason.find(row.firstReason), std::string::npos)
           << tally.refused().front().reason;
     }
+  }
+}
+
+TEST(RequestTallyTest, ARequestTotalThatWouldOverflowIsAnError) {
+  // 9 223 373 lines of the largest count pass 2^63 - 1.
+  tool::LogFormatOptions counted;
+  counted.format = kCounted;
+  tool::RequestTally tally(false, counted);
+  tally.beginInput("log");
+  const std::string text = "1000000000000\ten";
+  try {
+    for (std::uint64_t number = 1; number <= 9223373; ++number) tally.add({text, number, false});
+    ADD_FAILURE() << "nothing thrown";
+  } catch (const tool::InputError& error) {
+    EXPECT_NE(std::string(error.what())
+                  .find("\"log\" line 9223373: the requests add up to more "
+                        "than 9223372036854775807"),
+              std::string::npos)
+        << error.what();
   }
 }
 
@@ -231,7 +593,7 @@ TEST(RequestTallyTest, KeepsTheFirstRefusedLinesWithTheirNumbers) {
     lines.push_back("en");
     lines.push_back("en;q=" + std::to_string(i + 2));
   }
-  const tool::RequestTally tally = tallyOf(lines);
+  const tool::RequestTally tally = tallyOf(lines, false, kPlain);
   EXPECT_EQ(tally.totals().refusedLines, 10u);
   ASSERT_EQ(tally.refused().size(), tool::kRefusedLinesShown);
   for (std::size_t i = 0; i < tool::kRefusedLinesShown; ++i) {
@@ -243,7 +605,7 @@ TEST(RequestTallyTest, KeepsTheFirstRefusedLinesWithTheirNumbers) {
 
 TEST(RequestTallyTest, StrictStopsAtTheFirstRefusedLine) {
   try {
-    tallyOf({"en", "de", "de;q=x", "fr;q=2"}, true);
+    tallyOf({"en", "de", "de;q=x", "fr;q=2"}, true, kPlain);
     ADD_FAILURE() << "nothing thrown";
   } catch (const tool::InputError& error) {
     EXPECT_EQ(std::string(error.what()).rfind("\"log\" line 3: ", 0), 0u) << error.what();
@@ -287,7 +649,7 @@ TEST(ReportTest, CountsServedRulesAndUnmetDemand) {
                           },
                           {}};
   const tool::RequestTally tally =
-      tallyOf({"5\tde-DE", "2\tde", "3\tja", "ja-JP", "4\tfr-CH", "6\t", "de-DE"});
+      tallyOf({"5\tde-DE", "2\tde", "3\tja", "1\tja-JP", "4\tfr-CH", "6\t", "1\tde-DE"});
   const tool::Report report = tool::buildReport(tally, negotiatorsOf(entity), {}, 10);
 
   EXPECT_EQ(report.totals.requests, 22u);
@@ -357,6 +719,140 @@ TEST(ReportTest, RanksCandidatesByRequestsGained) {
   EXPECT_EQ(all.next.back().tag, "de_AT");
   EXPECT_EQ(all.next.back().firstChoice, -6);
   EXPECT_EQ(all.next.back().language, -6);
+}
+
+TEST(ReportTest, ClassifiesServedLanguagesByTheRegistry) {
+  const FakeEntity entity{
+      {
+          // nb_NO stands in the priority list of no: its visitors read their language.
+          {"no", {"nb_NO", "language", "no", "nb_NO"}},
+          // zh_CN and zh_TW are languages of their own.
+          {"zh-CN", {"zh_TW", "preference", "zh_CN", "zh_TW"}},
+          {"zh", {"zh_TW", "language", "zh", "zh_TW"}},
+          {"fr-CH", {"fr_FR", "language", "fr_CH", "fr_FR"}},
+          {"ja", {"SOURCE", "source", "ja", "SOURCE"}},
+          {"ko", {"", "none", "ko", ""}},
+          {"", {"de_DE", "dominance", "", "de_DE"}},
+          {"*", {"de_DE", "wildcard", "", "de_DE"}},
+          {"it", {"de_DE", "dominance", "it", "de_DE"}},
+      },
+      {}};
+  const tool::RequestTally tally = tallyOf(
+      {"2\tno", "3\tzh-CN", "5\tzh", "7\tfr-CH", "11\tja", "13\tko", "17\t", "19\t*", "23\tit"});
+  const tool::Report report = tool::buildReport(tally, negotiatorsOf(entity), {}, 10);
+  EXPECT_EQ(report.languages.inLanguage, 2u + 5 + 7);
+  EXPECT_EQ(report.languages.firstChoiceMet, 2u + 5);
+  EXPECT_EQ(report.languages.otherLanguage, 3u + 11 + 13 + 23);
+  EXPECT_EQ(report.languages.noFirstChoice, 17u + 19);
+  EXPECT_EQ(report.dominance.requests, 17u + 23);
+  ASSERT_EQ(report.dominance.tags.size(), 1u);
+  EXPECT_EQ(report.dominance.tags[0].name, "de_DE");
+  EXPECT_EQ(report.dominance.tags[0].language, "de");
+  std::map<std::string, std::string> unmetLanguages;
+  for (const auto& demand : report.unmet) unmetLanguages[demand.firstChoice] = demand.language;
+  EXPECT_EQ(unmetLanguages,
+            (std::map<std::string, std::string>{
+                {"fr_CH", "fr"}, {"it", "it"}, {"ja", "ja"}, {"ko", "ko"}, {"zh_CN", "zh_CN"}}));
+}
+
+TEST(ReportTest, GroupsTheGainsByTheTagsLanguage) {
+  const FakeEntity entity{{
+                              {"es-AR", {"en_US", "preference", "es_AR", "en_US"}},
+                              {"es-MX", {"en_US", "preference", "es_MX", "en_US"}},
+                              {"zh-HK", {"en_US", "preference", "zh_HK", "en_US"}},
+                              {"de", {"de_DE", "language", "de", "de_DE"}},
+                          },
+                          {
+                              {"es_MX", {{"es-AR", "es_MX"}, {"es-MX", "es_MX"}}},
+                              {"es_ES", {{"es-AR", "es_ES"}, {"es-MX", "es_ES"}}},
+                              {"es_AR", {{"es-AR", "es_AR"}, {"es-MX", "es_AR"}}},
+                              // zh_HK's language is zh_TW, not zh.
+                              {"zh_HK", {{"zh-HK", "zh_HK"}}},
+                          }};
+  const tool::RequestTally tally = tallyOf({"3\tes-AR", "8\tes-MX", "4\tzh-HK", "9\tde"});
+  const tool::Report report = tool::buildReport(tally, negotiatorsOf(entity),
+                                                {"de_AT", "es_AR", "es_ES", "es_MX", "zh_HK"}, 10);
+  ASSERT_EQ(report.byLanguage.size(), 2u);
+  const tool::LanguageGain& spanish = report.byLanguage[0];
+  EXPECT_EQ(spanish.language, "es");
+  EXPECT_EQ(spanish.readers, 11);
+  EXPECT_EQ(spanish.firstChoice, 8);
+  ASSERT_EQ(spanish.choices.size(), 3u);
+  EXPECT_EQ(spanish.choices[0].tag, "es_MX");
+  EXPECT_EQ(spanish.choices[0].firstChoice, 8);
+  EXPECT_EQ(spanish.choices[0].firstChoiceOf, 8u);
+  EXPECT_EQ(spanish.choices[1].tag, "es_AR");
+  EXPECT_EQ(spanish.choices[1].firstChoiceOf, 3u);
+  EXPECT_EQ(spanish.choices[2].tag, "es_ES");
+  EXPECT_EQ(spanish.choices[2].language, 11);
+  EXPECT_EQ(spanish.choices[2].firstChoice, 0);
+  EXPECT_EQ(report.byLanguage[1].language, "zh_TW");
+  EXPECT_EQ(report.byLanguage[1].readers, 4);
+
+  const tool::Report top = tool::buildReport(tally, negotiatorsOf(entity),
+                                             {"de_AT", "es_AR", "es_ES", "es_MX", "zh_HK"}, 1);
+  EXPECT_EQ(top.byLanguage.size(), 1u);
+}
+
+TEST(ReportTest, CountsFirstChoicesAndLanguagesByPeriod) {
+  const FakeEntity entity{{
+                              {"de", {"de_DE", "language", "de", "de_DE"}},
+                              {"ja", {"en_US", "preference", "ja", "en_US"}},
+                              {"", {"en_US", "preference", "", "en_US"}},
+                          },
+                          {}};
+  const auto line = [](const char* time, const char* header) {
+    return std::string("h - - [") + time + R"(] "GET / HTTP/1.1" 200 1 "-" "ua" ")" + header + "\"";
+  };
+  // Sunday 11 October 2026 ends the week; 23:30 -0100 is Monday 12 October in UTC.
+  const std::vector<std::string> lines = {
+      line("10/Oct/2026:10:00:00 +0000", "de"), line("10/Oct/2026:23:59:59 +0000", "ja"),
+      line("11/Oct/2026:00:00:00 +0000", "de"), line("11/Oct/2026:23:30:00 -0100", "ja"),
+      line("12/Oct/2026:08:00:00 +0200", "-"),
+  };
+  struct Expected {
+    const char* label;
+    std::uint64_t requests;
+    std::uint64_t inLanguage;
+    std::uint64_t noFirstChoice;
+    std::vector<std::string> firstChoices;
+  };
+  const std::vector<std::pair<tool::PeriodUnit, std::vector<Expected>>> units = {
+      {tool::PeriodUnit::kDay,
+       {{"2026-10-10", 2, 1, 0, {"de", "ja"}},
+        {"2026-10-11", 1, 1, 0, {"de"}},
+        {"2026-10-12", 2, 0, 1, {"ja"}}}},
+      {tool::PeriodUnit::kWeek,
+       {{"2026-W41", 3, 2, 0, {"de", "ja"}}, {"2026-W42", 2, 0, 1, {"ja"}}}},
+      {tool::PeriodUnit::kMonth, {{"2026-10", 5, 2, 1, {"de", "ja"}}}},
+  };
+  for (const auto& unit : units) {
+    SCOPED_TRACE(static_cast<int>(unit.first));
+    tool::LogFormatOptions options;
+    options.format = kCombinedForm;
+    tool::RequestTally tally(false, options);
+    tally.countByPeriod(unit.first);
+    tally.beginInput("log");
+    std::uint64_t number = 0;
+    for (const auto& text : lines) tally.add({text, ++number, false});
+    const tool::Report report = tool::buildReport(tally, negotiatorsOf(entity), {}, 10);
+    EXPECT_TRUE(report.period.known);
+    EXPECT_EQ(tool::isoTime(report.period.first), "2026-10-10T10:00:00Z");
+    EXPECT_EQ(tool::isoTime(report.period.last), "2026-10-12T06:00:00Z");
+    ASSERT_EQ(report.periods.size(), unit.second.size());
+    for (std::size_t i = 0; i < unit.second.size(); ++i) {
+      const tool::PeriodFigures& period = report.periods[i];
+      const Expected& expected = unit.second[i];
+      EXPECT_EQ(period.label, expected.label);
+      EXPECT_EQ(period.requests, expected.requests);
+      EXPECT_EQ(period.languages.inLanguage, expected.inLanguage);
+      EXPECT_EQ(period.languages.noFirstChoice, expected.noFirstChoice);
+      std::vector<std::string> firstChoices;
+      for (const auto& choice : period.firstChoices) firstChoices.push_back(choice.name);
+      std::sort(firstChoices.begin(), firstChoices.end());
+      EXPECT_EQ(firstChoices, expected.firstChoices);
+    }
+  }
 }
 
 }  // namespace

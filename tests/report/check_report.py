@@ -46,7 +46,7 @@ def compare(label, report, expected, factor=1):
     """report: the figures read back from one format, as plain dicts of integers."""
     scaled = lambda counts: {key: value * factor for key, value in counts.items()}
     totals = {"linesRead": expected["linesRead"], "requests": expected["requests"],
-              "distinctHeaders": expected["distinctHeaders"],
+              "distinctHeaders": expected["distinctValues"],
               "refusedLines": expected["refusedLines"], "noHeaderLines": expected["noHeaderLines"]}
     for key, value in totals.items():
         want = value if key == "distinctHeaders" else value * factor
@@ -159,6 +159,14 @@ def from_text(text):
     }
 
 
+def without_inputs(document):
+    """A JSON report without what names its inputs, for comparing reports of one log's forms."""
+    kept = {key: value for key, value in document.items() if key not in ("inputs", "inputFormat")}
+    kept["refused"] = [{key: value for key, value in line.items() if key != "input"}
+                       for line in kept["refused"]]
+    return kept
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("tool")
@@ -168,39 +176,76 @@ def main():
     shutil.rmtree(args.work, ignore_errors=True)
     os.makedirs(args.work)
     log = os.path.join(args.work, "traffic.log")
+    combined = os.path.join(args.work, "traffic.combined.log")
+    jsonl = os.path.join(args.work, "traffic.jsonl")
+    counted = os.path.join(args.work, "traffic.counted.log")
     expected_path = os.path.join(args.work, "expected.json")
-    subprocess.run([sys.executable, args.generator, "--lines", "20000", "--seed", "15",
-                    "--distinct", "400", "--expected", expected_path, log],
-                   check=True, timeout=120)
+    counted_expected_path = os.path.join(args.work, "expected.counted.json")
+    generate = [sys.executable, args.generator, "--lines", "20000", "--seed", "15",
+                "--distinct", "400"]
+    subprocess.run(generate + ["--also", f"combined={combined}", "--also", f"jsonl={jsonl}",
+                               "--expected", expected_path, log], check=True, timeout=120)
+    subprocess.run(generate + ["--format", "counted", "--expected", counted_expected_path,
+                               counted], check=True, timeout=120)
     with open(expected_path, encoding="utf-8") as handle:
         expected = json.load(handle)
+    with open(counted_expected_path, encoding="utf-8") as handle:
+        counted_expected = json.load(handle)
     with open(log, "rb") as plain, gzip.open(log + ".gz", "wb") as compressed:
+        shutil.copyfileobj(plain, compressed)
+    with open(counted, "rb") as plain, gzip.open(counted + ".gz", "wb") as compressed:
         shutil.copyfileobj(plain, compressed)
     common = entity_args(expected) + ["--no-progress"]
 
     # The same figures in each format, from a plain file, a gzip file and standard input.
-    as_json = from_json(run(args.tool, ["report", "--format", "json"] + common + [log]).stdout)
+    plain_json = run(args.tool, ["report", "--format", "json"] + common + [log]).stdout
+    as_json = from_json(plain_json)
     compare("json", as_json, expected)
-    with open(log + ".gz", "rb") as stdin:
-        as_csv = from_csv(run(args.tool, ["report", "--format", "csv"] + common + ["-"],
-                              stdin=stdin).stdout.decode())
-    compare("csv from gzip on standard input", as_csv, expected)
+    with open(counted + ".gz", "rb") as stdin:
+        as_csv = from_csv(run(args.tool, ["report", "--format", "csv", "--input-format", "counted"]
+                              + common + ["-"], stdin=stdin).stdout.decode())
+    compare("csv of the counted log from gzip on standard input", as_csv, counted_expected)
     as_text = from_text(run(args.tool, ["report"] + common + [log + ".gz"]).stdout.decode())
     compare("text from gzip", as_text, expected)
-    for label, report in (("json", as_json), ("csv", as_csv), ("text", as_text)):
-        check(report["refusedLines"] == expected["firstRefusedLines"],
+    for label, report, wanted in (("json", as_json, expected), ("csv", as_csv, counted_expected),
+                                  ("text", as_text, expected)):
+        check(report["refusedLines"] == wanted["firstRefusedLines"],
               f"{label}: refused lines {report['refusedLines']}, "
-              f"expected {expected['firstRefusedLines']}")
+              f"expected {wanted['firstRefusedLines']}")
     for tag, share in as_json["shares"].items():
         want = expected["served"][tag] / expected["requests"]
         check(abs(share - want) < 1e-6, f"json: share of {tag} is {share}, expected {want}")
-        check(abs(as_csv["shares"][tag] - share) < 1e-6, f"csv: share of {tag} differs from json")
         check(abs(as_text["shares"][tag] - want) <= 0.0005, f"text: share of {tag} differs")
 
-    # Two inputs add up; distinct headers stay distinct.
+    # The combined-format and JSON Lines forms of the log give the report of its bare headers.
+    plain_document = without_inputs(json.loads(plain_json))
+    for form, path, extra in (("combined", combined, []),
+                              ("jsonl", jsonl, ["--time-field", "time"])):
+        document = json.loads(run(args.tool, ["report", "--format", "json", "--input-format", form]
+                                  + extra + common + [path]).stdout)
+        check(without_inputs(document) == plain_document,
+              f"the {form} form of the log gives another report than its bare headers")
+
+    # Two inputs add up; distinct headers stay distinct; so do counted files from two machines.
     twice = from_json(run(args.tool, ["report", "--format", "json"] + common +
                           [log, log + ".gz"]).stdout)
     compare("json of two inputs", twice, expected, factor=2)
+    counted_twice = from_json(run(args.tool, ["report", "--format", "json", "--input-format",
+                                              "counted"] + common + [counted, counted + ".gz"]).stdout)
+    compare("json of two counted inputs", counted_twice, counted_expected, factor=2)
+
+    # A log read in the wrong form: every line is refused, and the error stream says what the
+    # lines look like.
+    for form, path, look in ((None, combined, "combined-format log lines; try --input-format "
+                                              "combined"),
+                             (None, jsonl, "JSON objects; try --input-format jsonl"),
+                             ("combined", log, None)):
+        extra = ["--input-format", form] if form else []
+        wrong = run(args.tool, ["report"] + extra + common + [path], expect_status=1)
+        message = wrong.stderr.decode()
+        want = (f"20000 of 20000 lines look like {look}" if look else
+                "20000 of 20000 lines were refused; the first, ")
+        check(message.count("\n") == 1 and want in message, f"{path} read as {form}: {message!r}")
 
     # --strict stops at the first malformed line with one line naming it.
     strict = run(args.tool, ["report", "--strict"] + common + [log], expect_status=2)
@@ -212,7 +257,8 @@ def main():
     if failures:
         sys.exit("report check failed:\n  " + "\n  ".join(failures))
     print(f"report check passed: {expected['linesRead']} lines, {expected['requests']} requests, "
-          f"{expected['distinctHeaders']} distinct headers, in json, csv and text")
+          f"{expected['distinctHeaders']} distinct headers, in json, csv and text, and from the "
+          f"combined and JSON Lines forms of the log")
 
 
 if __name__ == "__main__":

@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "report/log_time.h"
+#include "report/registry_language.h"
 #include "report/request_tally.h"
 
 namespace quorvel_tool {
@@ -40,6 +42,10 @@ using NegotiatorFactory = std::function<Negotiator(const std::string& addedTag)>
 struct RequestCount {
   std::string name;
   std::uint64_t requests = 0;
+  // The registry language of `name` (registryLanguageOf) where `name` is a served tag or a first
+  // choice (served, servedInstead, dominance, firstChoices); empty elsewhere, and for a tag the
+  // registry does not hold.
+  std::string language = std::string();
 };
 
 // Requests whose first choice is not served them.
@@ -47,15 +53,61 @@ struct UnmetDemand {
   std::string firstChoice;
   std::uint64_t requests = 0;
   std::vector<RequestCount> servedInstead;  // by requests, most first
+  std::string language = std::string();     // the first choice's registry language
 };
 
-// What adding one tag would gain: requests newly served their first choice, and requests
-// newly served a tag in their first choice's language. A first choice that is a language alone
-// ("de") is served by any tag of that language.
+// What adding one tag would gain: requests newly served their first choice (servesFirstChoice),
+// and requests newly served a tag in their first choice's registry language (servedInLanguage),
+// that is new readers in their language. Negative for a loss.
 struct Gain {
   std::string tag;
   std::int64_t firstChoice = 0;
   std::int64_t language = 0;
+  std::string tagLanguage = std::string();  // the tag's registry language
+  std::uint64_t firstChoiceOf = 0;          // requests whose first choice is this tag exactly
+};
+
+// The candidates of one registry language, for "what to translate next" by language: what the
+// best single tag of the language would bring to readers served outside their language today.
+struct LanguageGain {
+  std::string language;          // the registry language (registryLanguageOf of its tags)
+  std::int64_t readers = 0;      // the largest `language` gain among its tags
+  std::int64_t firstChoice = 0;  // the largest `firstChoice` gain among its tags
+  // The language's candidates that gain anything, by `language` gain, then `firstChoice`
+  // gain, then registry order: the regional choices, each with its first-choice count.
+  std::vector<Gain> choices;
+};
+
+// How the requests' first choices were met, in the registry's languages.
+struct LanguageFigures {
+  // Requests served a tag in their first choice's language (servedInLanguage), the first choice
+  // itself included.
+  std::uint64_t inLanguage = 0;
+  // Of those, requests served their first choice (servesFirstChoice).
+  std::uint64_t firstChoiceMet = 0;
+  // Requests with a first choice served a tag outside its language, SOURCE, or nothing.
+  std::uint64_t otherLanguage = 0;
+  // Requests without a first choice: no header, "*" or a range without registry form ranked
+  // first. inLanguage + otherLanguage + noFirstChoice is every request.
+  std::uint64_t noFirstChoice = 0;
+};
+
+// Requests whose tag the registry's order chose (rule "dominance"): their header named no
+// language the site serves, and no preference of the site served them.
+struct DominanceFigures {
+  std::uint64_t requests = 0;
+  std::vector<RequestCount> tags;  // the tags it gave, by requests, most first
+};
+
+// One period of --by day|week|month.
+struct PeriodFigures {
+  // "2026-10-10" for a day, "2026-W41" for an ISO 8601 week (Monday to Sunday), "2026-10" for a
+  // month, all in UTC.
+  std::string label;
+  std::int64_t start = 0;  // its first second (seconds since 1970, UTC)
+  std::uint64_t requests = 0;
+  LanguageFigures languages;               // the report's classification, within the period
+  std::vector<RequestCount> firstChoices;  // requests by first choice, most first
 };
 
 struct Report {
@@ -65,8 +117,18 @@ struct Report {
   std::vector<RequestCount> served;  // by requests, most first; an empty name serves nothing
   std::vector<RequestCount> byRule;  // every rule of kRuleOrder, in that order
   std::vector<UnmetDemand> unmet;    // by requests, most first
-  std::vector<Gain> next;            // by gain, best first, at most the asked number
+  std::vector<Gain> next;            // by first-choice gain, best first, at most the asked number
   std::size_t candidates = 0;        // how many tags were tried
+  // The candidates grouped by registry language, by `readers`, then `firstChoice`, best
+  // first; languages that gain nothing are left out; at most the asked number of languages.
+  std::vector<LanguageGain> byLanguage;
+  LanguageFigures languages;
+  DominanceFigures dominance;
+  std::string inputFormat = "plain";  // as --input-format named it
+  std::vector<InputFigures> inputs;   // in the order read
+  TimeSpan period;
+  std::string periodUnit;              // "day", "week" or "month" with --by; empty without
+  std::vector<PeriodFigures> periods;  // with --by: the periods with counted requests, in order
 };
 
 // The rules in the order the report lists them.

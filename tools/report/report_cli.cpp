@@ -27,6 +27,30 @@ void addReportOptions(CLI::App& command, ReportCommand& report) {
           },
           "The tags to try adding (default: every registry locale not available)")
       ->type_name("TAGS");
+  command
+      .add_option("--input-format", report.inputFormat,
+                  "How each line is written: plain (an Accept-Language value, the default), "
+                  "counted (COUNT<tab>VALUE), combined (the nginx/Apache combined format with the "
+                  "value as its last quoted field) or jsonl (one JSON object)")
+      ->check(CLI::IsMember(kInputFormats));
+  command
+      .add_option_function<std::string>(
+          "--field",
+          [&report](const std::string& name) {
+            report.options.log.field = name;
+            report.fieldGiven = true;
+          },
+          "jsonl: the member that holds the Accept-Language value (default accept_language)")
+      ->type_name("NAME");
+  command
+      .add_option("--time-field", report.options.log.timeField,
+                  "jsonl: the member that holds the request's time (ISO 8601)")
+      ->type_name("NAME");
+  command
+      .add_option("--by", report.options.by,
+                  "Also count first choices and served languages by day, week or month "
+                  "(inputs with times)")
+      ->check(CLI::IsMember(kReportPeriods));
   command.add_flag("--strict", report.options.strict,
                    "Stop at the first malformed line (exit status 2) instead of counting it");
   command.add_flag("--progress", report.progress, "Show a progress line on standard error");
@@ -36,11 +60,13 @@ void addReportOptions(CLI::App& command, ReportCommand& report) {
                      "input");
   command.footer(
       std::string(kTagsHelp) +
-      "\n\nA line is an Accept-Language header value, or a count, a tab and a header value for "
-      "logs already aggregated. An empty line is a request without header. A malformed line "
-      "is counted as refused, or with --strict ends the report.\n\nExit status: 0 on a report, "
-      "2 on a usage error, an unreadable input or (with --strict) a malformed line, 3 when the "
-      "output could not be written.");
+      "\n\nA line is one request: its Accept-Language header value (plain), or a count, a tab "
+      "and a header value for logs already aggregated (counted), or a combined-format or JSON "
+      "line holding the value. An empty value, or \"-\" in the combined format, is a request "
+      "without header. A malformed line is counted as refused, or with --strict ends the "
+      "report.\n\nExit status: 0 on a report, 1 when every line was refused, 2 on a usage "
+      "error, an unreadable input or (with --strict) a malformed line, 3 when the output could "
+      "not be written or the report could not finish.");
 }
 
 }  // namespace quorvel_tool

@@ -1,6 +1,9 @@
 #include "report/report_command.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -17,6 +20,89 @@
 namespace quorvel_tool {
 
 const std::vector<std::string> kReportFormats = {"text", "json", "csv", "html"};
+const std::vector<std::string> kReportPeriods = {"day", "week", "month"};
+
+namespace {
+
+const char* formatName(LineLook look) {
+  switch (look) {
+    case LineLook::kCounted:
+      return "counted";
+    case LineLook::kCombined:
+    case LineLook::kCombinedWithoutLanguage:
+      return "combined";
+    case LineLook::kJsonLines:
+      return "jsonl";
+    case LineLook::kNothingKnown:
+      break;
+  }
+  return "";
+}
+
+const char* lookDescription(LineLook look) {
+  switch (look) {
+    case LineLook::kCounted:
+      return "counted lines (COUNT<tab>HEADER)";
+    case LineLook::kCombined:
+      return "combined-format log lines";
+    case LineLook::kCombinedWithoutLanguage:
+      return "combined-format log lines without the Accept-Language value";
+    case LineLook::kJsonLines:
+      return "JSON objects";
+    case LineLook::kNothingKnown:
+      break;
+  }
+  return "";
+}
+
+}  // namespace
+
+void checkInputsOpen(const std::vector<std::string>& inputs, const InputSource& source) {
+  std::vector<std::string> failures;
+  for (const std::string& path : inputs) {
+    if (path == "-") continue;
+    errno = 0;
+    std::FILE* file = source.openNamed(path);
+    if (file != nullptr) {
+      std::fclose(file);
+      continue;
+    }
+    failures.push_back(quoted(path) + ": " +
+                       (errno != 0 ? std::strerror(errno) : "cannot open it"));
+  }
+  if (failures.empty()) return;
+  std::string message = failures.size() == 1
+                            ? "cannot read " + failures.front()
+                            : "cannot read " + std::to_string(failures.size()) + " of " +
+                                  std::to_string(inputs.size()) + " inputs: ";
+  if (failures.size() > 1) {
+    for (std::size_t i = 0; i < failures.size(); ++i) message += (i ? "; " : "") + failures[i];
+  }
+  throw InputError(message);
+}
+
+std::string refusedLinesHint(const RequestTally& tally, InputFormat format) {
+  const TallyTotals& totals = tally.totals();
+  if (totals.linesRead == 0 || totals.refusedLines * 2 <= totals.linesRead) return {};
+  const std::string lines =
+      std::to_string(totals.refusedLines) + " of " + std::to_string(totals.linesRead) + " lines";
+  const auto look = tally.commonestRefusedLook();
+  const std::string named = formatName(look.first);
+  if (look.first != LineLook::kNothingKnown && look.second * 2 > totals.refusedLines) {
+    const std::string some = std::to_string(look.second) + " of " +
+                             std::to_string(totals.linesRead) + " lines look like " +
+                             lookDescription(look.first);
+    if (look.first == LineLook::kCombinedWithoutLanguage) {
+      return some + "; add it to the log format as its last quoted field (see docs/cli.md)";
+    }
+    if (named != kInputFormats[static_cast<std::size_t>(format)]) {
+      return some + "; try --input-format " + named;
+    }
+  }
+  const RefusedLine& first = tally.refused().front();
+  return lines + " were refused; the first, " + quoted(first.input) + " line " +
+         std::to_string(first.line) + ": " + first.reason;
+}
 
 std::vector<std::string> registryLocales() {
   std::set<std::string> locales;
@@ -54,7 +140,12 @@ int runReport(const ReportOptions& options, const ReportSubject& subject,
   const std::vector<std::string> candidates = reportCandidates(options, available);
   const bool showProgress = options.progress == ProgressMode::kOn ||
                             (options.progress == ProgressMode::kAuto && streams.errIsTerminal);
-  RequestTally tally(options.strict);
+  checkInputsOpen(subject.inputs, streams.input);
+  RequestTally tally(options.strict, options.log);
+  if (!options.by.empty()) {
+    const auto unit = std::find(kReportPeriods.begin(), kReportPeriods.end(), options.by);
+    tally.countByPeriod(static_cast<PeriodUnit>(unit - kReportPeriods.begin()));
+  }
   HeaderEvaluator evaluator(negotiators, candidates);
   tally.observeNewHeaders([&evaluator](const HeaderCount* header) { evaluator.add(header); });
   {
@@ -62,15 +153,17 @@ int runReport(const ReportOptions& options, const ReportSubject& subject,
     std::uint64_t lines = 0;
     for (const auto& input : subject.inputs) {
       LineReader reader(input, streams.input);
+      tally.beginInput(reader.name());
       Line line;
       while (reader.next(line)) {
-        tally.add(line, reader.name());
+        tally.add(line);
         progress.update(reader.bytesRead(), reader.totalBytes(), ++lines);
       }
     }
   }
   evaluator.finish();
-  const Report report = buildReport(tally, evaluator, options.top);
+  Report report = buildReport(tally, evaluator, options.top);
+  report.inputFormat = kInputFormats[static_cast<std::size_t>(options.log.format)];
   std::ostream& out = streams.out;
   if (options.format == "json") {
     out << reportJson(report, subject)
@@ -83,7 +176,10 @@ int runReport(const ReportOptions& options, const ReportSubject& subject,
   } else {
     writeReportText(out, report, subject);
   }
-  return 0;
+  const std::string hint = refusedLinesHint(tally, options.log.format);
+  if (!hint.empty()) printLine(streams.err, hint);
+  const TallyTotals& totals = report.totals;
+  return totals.linesRead > 0 && totals.refusedLines == totals.linesRead ? 1 : 0;
 }
 
 NegotiatorFactory negotiatorsFor(const Entity& entity) {
@@ -130,6 +226,18 @@ int runReportCommand(ReportCommand command, const Streams& streams) {
                      : command.noProgress ? ProgressMode::kOff
                                           : ProgressMode::kAuto;
   if (options.inputs.empty()) options.inputs.push_back("-");
+  const auto format = std::find(kInputFormats.begin(), kInputFormats.end(), command.inputFormat);
+  options.log.format = static_cast<InputFormat>(format - kInputFormats.begin());
+  if (options.log.format != InputFormat::kJsonLines &&
+      (command.fieldGiven || !options.log.timeField.empty())) {
+    throw InputError("--field and --time-field go with --input-format jsonl");
+  }
+  if (!options.by.empty() && options.log.format != InputFormat::kCombined &&
+      options.log.timeField.empty()) {
+    throw InputError(
+        "--by needs the time of each request: give --input-format combined, or "
+        "jsonl with --time-field");
+  }
 
   Diagnostics diagnostics;
   // entityOf refuses an empty --available, so the report always has an entity to ask.

@@ -12,6 +12,7 @@
 #include "cli/streams.h"
 #include "report/report.h"
 #include "report/report_render.h"
+#include "report/request_tally.h"
 
 namespace quorvel_tool {
 
@@ -25,6 +26,8 @@ struct ReportOptions {
   bool hasCandidates = false;
   bool strict = false;
   ProgressMode progress = ProgressMode::kAuto;
+  LogFormatOptions log;  // how each line is read (--input-format, --field, --time-field)
+  std::string by;        // "day", "week" or "month" (--by); empty for no periods
 };
 
 // The report's command line: the entity, the options and the two progress flags.
@@ -33,10 +36,14 @@ struct ReportCommand {
   ReportOptions options;
   bool progress = false;
   bool noProgress = false;
+  std::string inputFormat = "plain";
+  bool fieldGiven = false;
 };
 
 // The formats `--format` accepts.
 extern const std::vector<std::string> kReportFormats;
+// The periods `--by` accepts.
+extern const std::vector<std::string> kReportPeriods;
 
 // Returns every registered locale, in key order.
 std::vector<std::string> registryLocales();
@@ -47,8 +54,16 @@ std::vector<std::string> registryLocales();
 std::vector<std::string> reportCandidates(const ReportOptions& options,
                                           const std::set<std::string>& available);
 
-// Reads the inputs, builds the report and writes it to the output; the progress line goes to
-// the error stream. Returns the exit status.
+// Throws InputError naming every named input that cannot be opened, before any is read.
+void checkInputsOpen(const std::vector<std::string>& inputs, const InputSource& source);
+
+// Returns the line for the error stream when most lines read were refused, naming what they
+// look like and the --input-format that would read them; empty otherwise.
+std::string refusedLinesHint(const RequestTally& tally, InputFormat format);
+
+// Reads the inputs, builds the report and writes it to the output; the progress line and the
+// hint on refused lines go to the error stream. Returns the exit status: 1 when every line
+// read was refused.
 int runReport(const ReportOptions& options, const ReportSubject& subject,
               const std::set<std::string>& available, const NegotiatorFactory& negotiators,
               const Streams& streams);

@@ -6,46 +6,38 @@
 namespace quorvel_tool {
 namespace {
 
-// Counts above this are refused: no log holds so many requests, and sums cannot overflow.
-constexpr std::uint64_t kMaxCount = 1'000'000'000'000ULL;
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
-// Splits off a leading count and tab. Returns an empty reason when the line is well formed.
-std::string splitCount(std::string_view& text, std::uint64_t& count) {
-  count = 1;
-  if (text.empty() || !isDigit(text.front())) return {};
-  std::uint64_t value = 0;
-  std::size_t i = 0;
-  for (; i < text.size() && isDigit(text[i]); ++i) {
-    value = value * 10 + static_cast<std::uint64_t>(text[i] - '0');
-    if (value > kMaxCount) return "the count is larger than " + std::to_string(kMaxCount);
-  }
-  if (i == text.size() || text[i] != '\t') {
-    return "a line that starts with a count needs a tab after it (COUNT<tab>HEADER)";
-  }
-  if (value == 0) return "the count is 0";
-  count = value;
-  text.remove_prefix(i + 1);
-  return {};
-}
-
 bool isBlankText(std::string_view text) {
   for (const char c : text) {
-    if (!isBlank(c)) return false;
+    if (c != ' ' && c != '\t') return false;
   }
   return true;
 }
 
 }  // namespace
 
-void RequestTally::refuse(const std::string& input, std::uint64_t line, const std::string& reason) {
+void RequestTally::beginInput(const std::string& name) { inputs_.push_back({name, 0, 0, 0, 0}); }
+
+void RequestTally::tooMany(const Line& line) const {
+  throw InputError(quoted(inputs_.back().name) + " line " + std::to_string(line.number) +
+                   ": the requests add up to more than " + std::to_string(kMaxRequests) +
+                   ", the most the report counts");
+}
+
+void RequestTally::refuse(const Line& line, const std::string& reason, std::uint64_t requests) {
+  const std::string& input = inputs_.back().name;
   if (strict_) {
-    throw InputError(quoted(input) + " line " + std::to_string(line) + ": " + reason);
+    throw InputError(quoted(input) + " line " + std::to_string(line.number) + ": " + reason);
   }
+  if (requests > kMaxRequests - totals_.refusedRequests) tooMany(line);
   ++totals_.refusedLines;
-  if (refused_.size() < kRefusedLinesShown) refused_.push_back({input, line, reason});
+  ++inputs_.back().refusedLines;
+  totals_.refusedRequests += requests;
+  inputs_.back().refusedRequests += requests;
+  ++refusedLooks_[static_cast<std::size_t>(line.tooLong ? LineLook::kNothingKnown
+                                                        : lookOf(line.text))];
+  if (refused_.size() < kRefusedLinesShown) {
+    refused_.push_back({input, line.number, reason, requests});
+  }
 }
 
 RequestTally::Entry& RequestTally::entryFor(std::string_view header) {
@@ -63,33 +55,62 @@ RequestTally::Entry& RequestTally::entryFor(std::string_view header) {
       .value;
 }
 
-void RequestTally::add(const Line& line, const std::string& input) {
+void RequestTally::add(const Line& line) {
+  if (inputs_.empty()) beginInput("standard input");
   ++totals_.linesRead;
+  ++inputs_.back().lines;
   if (line.tooLong) {
-    refuse(input, line.number,
-           "the line is longer than " + std::to_string(kMaxLineBytes / 1024) + " KiB");
+    refuse(line, "the line is longer than " + std::to_string(kMaxLineBytes / 1024) + " KiB", 1);
     return;
   }
-  std::string_view header = line.text;
-  std::uint64_t count = 1;
-  const std::string countError = splitCount(header, count);
-  if (!countError.empty()) {
-    refuse(input, line.number, countError);
+  LogRecord record;
+  const std::string formatError = reader_.read(line.text, record);
+  if (!formatError.empty()) {
+    refuse(line, formatError, record.requests);
     return;
   }
-  Entry& entry = entryFor(header);
+  Entry& entry = entryFor(record.header);
   if (!entry.refusal.empty()) {
-    refuse(input, line.number, entry.refusal);
+    refuse(line, entry.refusal, record.requests);
     return;
   }
+  const std::uint64_t count = record.requests;
+  if (count > kMaxRequests - totals_.requests) tooMany(line);
   const bool first = entry.count.requests == 0;
   entry.count.requests += count;
   totals_.requests += count;
+  inputs_.back().requests += count;
   if (first && observer_) observer_(&entry.count);
-  if (isBlankText(header)) {
+  if (isBlankText(record.header)) {
     ++totals_.noHeaderLines;
     totals_.noHeaderRequests += count;
   }
+  if (record.hasTime) {
+    if (!period_.known || record.time < period_.first) period_.first = record.time;
+    if (!period_.known || record.time > period_.last) period_.last = record.time;
+    period_.known = true;
+    period_.requests += count;
+    if (periodUnit_) {
+      const std::int64_t start = periodStart(record.time, *periodUnit_);
+      if (periods_.size() == kMaxPeriods && periods_.count(start) == 0) {
+        throw InputError(quoted(inputs_.back().name) + " line " + std::to_string(line.number) +
+                         ": the times fall in more than " + std::to_string(kMaxPeriods) +
+                         " periods; give a longer --by");
+      }
+      periods_[start][&entry.count] += count;
+    }
+  }
+}
+
+std::pair<LineLook, std::uint64_t> RequestTally::commonestRefusedLook() const {
+  std::size_t best = static_cast<std::size_t>(LineLook::kNothingKnown);
+  for (std::size_t look = 0; look < refusedLooks_.size(); ++look) {
+    if (look != static_cast<std::size_t>(LineLook::kNothingKnown) &&
+        refusedLooks_[look] > refusedLooks_[best]) {
+      best = look;
+    }
+  }
+  return {static_cast<LineLook>(best), refusedLooks_[best]};
 }
 
 std::vector<const HeaderCount*> RequestTally::headers() const {

@@ -1,0 +1,56 @@
+#!/usr/bin/env python3
+"""Runs `quorvel report` under a limit on the threads it may start (RLIMIT_NPROC, as `ulimit -u`
+or a container's pids limit sets it) and checks that it reports as without the limit: with
+fewer threads, or none but its own, never ending in std::terminate.
+
+As root the limit does not bind, so the tool then runs as the user nobody (setpriv). Skipped
+(exit status 77) where prlimit or setpriv is missing.
+
+Usage: check_thread_limit.py TOOL GENERATOR WORK_DIR
+"""
+import json
+import os
+import shutil
+import subprocess
+import sys
+
+
+def main():
+    tool, generator, work = sys.argv[1:4]
+    if not sys.platform.startswith("linux") or shutil.which("prlimit") is None:
+        print("skipped: needs Linux and prlimit (Debian: util-linux)")
+        return 77
+    as_user = []
+    if os.geteuid() == 0:
+        if shutil.which("setpriv") is None:
+            print("skipped: as root the limit binds only another user, which needs setpriv")
+            return 77
+        as_user = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    os.chmod(work, 0o755)
+    log = os.path.join(work, "traffic.log.gz")
+    subprocess.run([sys.executable, generator, "--lines", "20000", "--gzip", log], check=True,
+                   timeout=120)
+    os.chmod(log, 0o644)
+    report = [tool, "report", "--available", "de_DE,en_GB,en_US,fr_FR", "--prefer", "en_US",
+              "--no-progress", "--format", "json", log]
+    free = subprocess.run(report, capture_output=True, timeout=120)
+    if free.returncode != 0:
+        sys.exit(f"the report without a limit failed: {free.stderr.decode(errors='replace')}")
+    failures = []
+    # 1: no thread can start; more: some start and later ones fail.
+    for limit in (1, 2, 3, 5):
+        limited = subprocess.run(as_user + ["prlimit", f"--nproc={limit}"] + report,
+                                 capture_output=True, timeout=120)
+        if limited.returncode != 0 or json.loads(limited.stdout) != json.loads(free.stdout):
+            failures.append(f"--nproc={limit}: exit status {limited.returncode}, "
+                            f"{limited.stderr.decode(errors='replace').strip()!r}")
+    if failures:
+        sys.exit("report under a thread limit:\n  " + "\n  ".join(failures))
+    print("the report under thread limits of 1, 2, 3 and 5 is the report without one")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
