@@ -1,7 +1,8 @@
-// The resolve cases of the quorvel tool's case table (tests/tool/cases.txt), answered by the
-// negotiation library: each case's requests or headers are put to the library, and the lines,
-// JSON members and exit status the tool would print from its answers are compared with the
-// case's, so that the table holds for the library as it does for the tool that is its client.
+// The resolve cases of the quorvel tool's case table (tests/tool/cases.txt) and the resolve
+// examples of its documents (README.md, docs/cli.md), answered by the negotiation library: each
+// case's requests or headers are put to the library, and the lines, JSON members and exit status
+// the tool would print from its answers are compared with the case's, so that the table and the
+// documents hold for the library as they do for the tool that is its client.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -381,6 +382,75 @@ TEST(NegotiateToolCases, AnswerAsTheToolDoes) {
   }
   EXPECT_GE(posed.size(), 50u);
   std::cout << posed.size() << " resolve cases posed\n";
+}
+
+// The `$ quorvel resolve` examples of a document as cases: the text lines they show (those of
+// standard error start with "quorvel: "), in a directory holding the tags.txt the documents
+// speak of. An example with --json shows a document, which the tool's own run of the documents
+// compares; here its lines are left out and the example is posed for its exit status.
+std::vector<Case> documentExamples(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::vector<Case> examples;
+  bool inExample = false;
+  std::string line;
+  while (std::getline(file, line)) {
+    const std::string prompt = "    $ quorvel resolve ";
+    if (line.rfind(prompt, 0) == 0) {
+      examples.emplace_back();
+      Case& example = examples.back();
+      example.name = line.substr(6);
+      example.arguments = shellWords(line.substr(prompt.size() - 8));
+      example.files["tags.txt"] = {"de_DE", "en_GB", "en_US", "fr_FR"};
+      inExample = true;
+      continue;
+    }
+    if (!inExample || line.rfind("    ", 0) != 0 || line.rfind("    $ ", 0) == 0) {
+      inExample = false;
+      continue;
+    }
+    Case& example = examples.back();
+    const std::string shown = line.substr(4);
+    if (shown.rfind("quorvel: ", 0) == 0) {
+      example.err.push_back(shown);
+    } else {
+      example.out.push_back(shown);
+    }
+  }
+  return examples;
+}
+
+TEST(NegotiateToolCases, AnswerTheDocumentsExamplesAsShown) {
+  for (const std::string document : {QUORVEL_README, QUORVEL_CLI_DOC}) {
+    std::size_t posed = 0;
+    for (Case example : documentExamples(document)) {
+      SCOPED_TRACE(document + ": " + example.name);
+      const bool json = std::find(example.arguments.begin(), example.arguments.end(), "--json") !=
+                        example.arguments.end();
+      if (json) example.out.clear();
+      // A malformed header is the one error the library gives; the examples show no exit status.
+      const bool malformed =
+          !example.err.empty() &&
+          example.err.front().find("malformed Accept-Language header") != std::string::npos;
+      std::optional<Printed> printed = Emulator(example).run();
+      if (!printed) {
+        // Usage errors (a missing file, an unknown option) are no question to the library.
+        EXPECT_TRUE(example.out.empty() && example.err.size() == 1) << "a question not posed";
+        continue;
+      }
+      ++posed;
+      if (json) {
+        EXPECT_EQ(printed->exit == 2, malformed);
+        continue;
+      }
+      // The empty line of no answer ends a code block in Markdown; the block shows none.
+      EXPECT_EQ(printed->lines, example.out.empty() ? std::vector<std::string>{""} : example.out);
+      if (malformed) {
+        EXPECT_EQ(printed->errors, example.err);
+      }
+    }
+    EXPECT_GE(posed, 1u) << document;
+    std::cout << posed << " resolve examples of " << document << " posed\n";
+  }
 }
 
 }  // namespace
