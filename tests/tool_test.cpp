@@ -555,6 +555,9 @@ TEST_F(SharedCasesTest, TakesTheRangesOfWellFormedHeadersHeaviestFirst) {
 
 TEST_F(SharedCasesTest, RefusesMalformedHeadersWithOneLineNamingTheFault) {
   const std::string start = "malformed Accept-Language header: element 2 (";
+  // Each header of one line, then a good one, as lines of one stream and of one log.
+  std::string lines;
+  std::vector<std::string> messages;
   for (const auto& line : cases("malformed", 3)) {
     SCOPED_TRACE(traceOf(line));
     const std::string header = "de, " + line.fields[1] + ", fr";
@@ -564,26 +567,39 @@ TEST_F(SharedCasesTest, RefusesMalformedHeadersWithOneLineNamingTheFault) {
     EXPECT_EQ(once.err.rfind("quorvel: " + start, 0), 0u) << once.err;
     EXPECT_NE(once.err.find(line.fields[2]), std::string::npos) << once.err;
     EXPECT_EQ(once.err.find('\n'), once.err.size() - 1) << once.err;
-    // A stream takes a line at a time, and a report a line of its log: a line break ends the
-    // header there.
+    // A line break would end the header of a stream's or a log's line there.
     if (header.find('\n') != std::string::npos) continue;
-    const ToolRun stream = run({"resolve", "--available", "de_DE", "--accept-language-lines",
-                                "--requests-from", "headers", "--json"},
-                               header + "\nde\n");
-    EXPECT_EQ(stream.status, 2);
-    const std::string where = "quorvel: headers line 1: ";
-    EXPECT_EQ(stream.err.rfind(where + start, 0), 0u) << stream.err;
-    const Json refused = Json::parse(stream.out.substr(0, stream.out.find('\n')));
-    EXPECT_EQ(refused["error"],
-              stream.err.substr(where.size(), stream.err.find('\n') - where.size()));
-    // The stream goes on with the next line.
-    EXPECT_NE(stream.out.find("\"answer\":\"de_DE\""), std::string::npos) << stream.out;
-    const Json report = runJson({"report", "--available", "de_DE", "--candidates", "ja_JP",
-                                 "--format", "json", "--no-progress", "log"},
-                                header + "\nde\n");
-    EXPECT_EQ(report["totals"]["refusedLines"], 1);
-    EXPECT_EQ(report["totals"]["requests"], 1);
+    lines += header + "\nde\n";
+    messages.push_back(once.err.substr(9, once.err.size() - 10));
   }
+
+  const ToolRun stream = run({"resolve", "--available", "de_DE", "--accept-language-lines",
+                              "--requests-from", "headers", "--json"},
+                             lines);
+  EXPECT_EQ(stream.status, 2);
+  std::istringstream out(stream.out);
+  std::istringstream err(stream.err);
+  for (std::size_t i = 0; i < messages.size(); ++i) {
+    SCOPED_TRACE(messages[i]);
+    std::string refused;
+    std::string answered;
+    std::string error;
+    std::getline(out, refused);
+    std::getline(out, answered);
+    std::getline(err, error);
+    EXPECT_EQ(Json::parse(refused)["error"], messages[i]);
+    EXPECT_EQ(error, "quorvel: headers line " + std::to_string(2 * i + 1) + ": " + messages[i]);
+    // The stream goes on with the next line.
+    EXPECT_EQ(Json::parse(answered)["answer"], "de_DE");
+  }
+
+  const Json report = runJson({"report", "--available", "de_DE", "--candidates", "ja_JP",
+                               "--format", "json", "--no-progress", "log"},
+                              lines);
+  EXPECT_EQ(report["totals"]["refusedLines"], messages.size());
+  EXPECT_EQ(report["totals"]["requests"], messages.size());
+  ASSERT_EQ(report["refused"].size(), 5u);
+  for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(report["refused"][i]["reason"], messages[i]);
 }
 
 TEST_F(SharedCasesTest, TakesEachRangeInTheFormOfItsRegistryTag) {
