@@ -26,9 +26,10 @@ from html.parser import HTMLParser
 WIDTHS = [320, 390, 768, 1280, 1920]
 DARK_WIDTHS = [390, 1280]
 HEIGHT = 900
-CHARTS = ["served-chart", "rules-chart", "next-chart"]
+CHARTS = ["served-chart", "rules-chart", "next-chart", "period-chart", "first-choice-chart"]
 SMALLEST_TEXT = 12.0  # CSS pixels
 TEXT_CONTRAST = 4.5
+TALLEST_CELL = 6  # lines of text
 BAR_CONTRAST = 3.0
 # A4 at 96 CSS pixels an inch; Chromium's default margins leave about 718 px of it.
 PRINT_WIDTH = 794
@@ -76,13 +77,20 @@ PROBE = r"""(function () {
     if (element.clientWidth > 0 && element.scrollWidth > element.clientWidth + 1)
       seen.clipped.push(name(element) + " " + element.scrollWidth + " > " + element.clientWidth);
   });
+  // A column squeezed until its text stands letter by letter is not cut off, but unreadable.
+  document.querySelectorAll("td, th").forEach(function (cell) {
+    var lines = cell.getBoundingClientRect().height / parseFloat(getComputedStyle(cell).lineHeight);
+    if (lines > %(lines)s) seen.clipped.push(name(cell) + " " + lines.toFixed(0) + " lines tall");
+  });
   document.querySelectorAll("svg").forEach(function (svg) {
     var box = svg.getBoundingClientRect();
     var scale = svg.getScreenCTM() ? svg.getScreenCTM().a : 1;
     var texts = Array.prototype.slice.call(svg.querySelectorAll("text"));
     if (svg.id) seen.charts[svg.id] = {width: box.width, height: box.height, left: box.left,
                                        bars: svg.querySelectorAll("rect").length,
+                                       marks: svg.querySelectorAll(".series").length,
                                        texts: texts.length};
+    texts = texts.filter(function (text) { return getComputedStyle(text).display !== "none"; });
     texts.forEach(function (text) {
       var size = parseFloat(getComputedStyle(text).fontSize) * scale;
       seen.smallestText = Math.min(seen.smallestText, size);
@@ -107,6 +115,13 @@ PROBE = r"""(function () {
       seen.lowestBarContrast = Math.min(seen.lowestBarContrast, ratio);
       if (ratio < %(bar)s) seen.lowContrast.push(name(rect) + " " + ratio.toFixed(2) + ":1");
     });
+    // A chart's lines and points are drawn with a stroke.
+    svg.querySelectorAll(".series").forEach(function (mark) {
+      var stroke = rgba(getComputedStyle(mark).stroke);
+      var ratio = stroke ? contrast(stroke, backdrop(svg)) : 0;
+      seen.lowestBarContrast = Math.min(seen.lowestBarContrast, ratio);
+      if (ratio < %(bar)s) seen.lowContrast.push(name(mark) + " " + ratio.toFixed(2) + ":1");
+    });
     texts.forEach(function (text) {
       var ratio = contrast(rgba(getComputedStyle(text).fill), backdrop(svg));
       seen.lowestTextContrast = Math.min(seen.lowestTextContrast, ratio);
@@ -125,9 +140,11 @@ PROBE = r"""(function () {
   }
   seen.background = luminance(backdrop(document.body));
   document.querySelectorAll(".legend").forEach(function (legend) {
-    var swatches = Array.prototype.map.call(legend.querySelectorAll(".swatch rect"), function (r) {
-      var fill = rgba(getComputedStyle(r).fill);
-      return fill ? contrast(fill, backdrop(legend)) : 0;
+    var marks = legend.querySelectorAll(".swatch rect, .swatch line");
+    var swatches = Array.prototype.map.call(marks, function (mark) {
+      var style = getComputedStyle(mark);
+      var colour = rgba(mark.tagName === "line" ? style.stroke : style.fill);
+      return colour ? contrast(colour, backdrop(legend)) : 0;
     });
     seen.legends.push({shown: getComputedStyle(legend).display !== "none" &&
                               legend.getBoundingClientRect().height > 0, swatches: swatches});
@@ -139,7 +156,8 @@ PROBE = r"""(function () {
                                     display: getComputedStyle(e).display};
   });
   return JSON.stringify(seen);
-})()""" % {"smallest": SMALLEST_TEXT, "bar": BAR_CONTRAST, "text": TEXT_CONTRAST}
+})()""" % {"smallest": SMALLEST_TEXT, "bar": BAR_CONTRAST, "text": TEXT_CONTRAST,
+             "lines": TALLEST_CELL}
 TIMEOUT = 60
 # The exit status that tells CTest the check did not run (its SKIP_RETURN_CODE): a machine
 # without Chromium, such as a package build's, skips it.
@@ -258,13 +276,19 @@ class Tables(HTMLParser):
         super().__init__()
         self.tables = {}
         self.headings = []
+        self.cards = {}  # by id: the texts of the card's figure and its lines
         self.table = None
         self.row = None
         self.cell = None
         self.heading = None
+        self.card = None
 
     def handle_starttag(self, tag, attrs):
         attrs = dict(attrs)
+        if tag == "div" and "card" in (attrs.get("class") or "").split():
+            self.card = self.cards.setdefault(attrs.get("id"), [])
+        elif self.card is not None and tag in ("b", "span"):
+            self.card.append("")
         if tag == "table":
             self.table = self.tables.setdefault(attrs.get("id"), [])
         elif tag == "tr" and self.table is not None:
@@ -275,6 +299,8 @@ class Tables(HTMLParser):
             self.heading = ""
 
     def handle_endtag(self, tag):
+        if tag == "div":
+            self.card = None
         if tag == "table":
             self.table = None
         elif tag == "tr" and self.row is not None:
@@ -289,6 +315,8 @@ class Tables(HTMLParser):
             self.heading = None
 
     def handle_data(self, data):
+        if self.card:
+            self.card[-1] += data
         if self.cell is not None:
             self.cell += data
         if self.heading is not None:
@@ -331,7 +359,8 @@ class Checks:
                  f"{view}: chart {chart} is {box['width']:.0f} x {box['height']:.0f} px")
             self(box["left"] >= 0 and box["left"] + box["width"] <= width,
                  f"{view}: chart {chart} is outside the window")
-            self(box["bars"] >= 3, f"{view}: chart {chart} has {box['bars']} bars")
+            self(box["bars"] >= 3 or box["marks"] >= 3,
+                 f"{view}: chart {chart} has {box['bars']} bars and {box['marks']} points")
 
     def figures(self, view, tables, expected):
         served = {row[0]: number(row[1]) for row in tables.tables.get("served", [])}
@@ -344,11 +373,22 @@ class Checks:
         unmet = {row[0]: number(row[1]) for row in tables.tables.get("unmet", [])}
         want = {first: entry["requests"] for first, entry in expected["unmetDemand"].items()}
         self(unmet == want, f"{view}: unmet demand table {unmet}")
-        gains = {row[0]: [number(row[1]), number(row[2])]
+        # A row for each tag, under its language's heading: in their language, first choice.
+        gains = {row[0]: [number(row[2]), number(row[1])]
                  for row in tables.tables.get("translate-next", [])}
         want = {tag: [g["firstChoice"], g["language"]] for tag, g in expected["gains"].items()
                 if g["firstChoice"] or g["language"]}
         self(gains == want, f"{view}: translate-next table {gains}")
+        days = {row[0]: [number(row[1]), row[2]] for row in tables.tables.get("by-period", [])}
+        want = {day: [figures["requests"], f"{100 * figures['inLanguage'] / figures['requests']:.1f}%"]
+                for day, figures in expected["byDay"].items()}
+        self(days == want, f"{view}: by-day table {days}, expected {want}")
+        summary = {key: number(tables.cards.get(card, ["", "", "-1"])[2])
+                   for key, card in (("inLanguage", "in-their-language"),
+                                     ("otherLanguage", "in-another-language"),
+                                     ("noFirstChoice", "no-language"))}
+        want = {key: expected["languages"][key] for key in summary}
+        self(summary == want, f"{view}: summary {summary}, expected {want}")
 
 
 def printed_pages(pdf):
@@ -389,14 +429,15 @@ def main():
     os.makedirs(args.work)
     log = os.path.join(args.work, "traffic.log")
     expected_path = os.path.join(args.work, "expected.json")
-    subprocess.run([sys.executable, args.generator, "--lines", "20000", "--expected",
-                    expected_path, log], check=True, timeout=120)
+    subprocess.run([sys.executable, args.generator, "--lines", "20000", "--format", "combined",
+                    "--expected", expected_path, log], check=True, timeout=120)
     with open(expected_path, encoding="utf-8") as handle:
         expected = json.load(handle)
     page = report_page(args, args.work, "report.html", [
         "--available", ",".join(expected["entity"]["available"]),
         "--prefer", ",".join(expected["entity"]["preferences"]),
-        "--candidates", ",".join(expected["candidates"]), "traffic.log"])
+        "--candidates", ",".join(expected["candidates"]),
+        "--input-format", "combined", "--by", "day", "traffic.log"])
     # Long names that no window is wide enough for: a tag as the site writes it, an input's
     # name and a refused line's reason must wrap, not widen the page or be cut off.
     long_tag = "de_DE_" + "x" * 70
@@ -462,7 +503,7 @@ def main():
         text = "\n".join(pages)
         checks(len(pages) >= 1 and "What to translate next" in text,
                f"print: {len(pages)} pages, the last section missing")
-        checks("their first choice's language" in text, "print: the legend is missing")
+        checks("in their language /" in text, "print: the legend is missing")
         for index, page_text in enumerate(pages, 1):
             lines = [line.strip() for line in page_text.splitlines() if line.strip()]
             checks(not lines or lines[-1] not in headings,

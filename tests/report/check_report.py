@@ -47,11 +47,19 @@ def compare(label, report, expected, factor=1):
     scaled = lambda counts: {key: value * factor for key, value in counts.items()}
     totals = {"linesRead": expected["linesRead"], "requests": expected["requests"],
               "distinctHeaders": expected["distinctValues"],
-              "refusedLines": expected["refusedLines"], "noHeaderLines": expected["noHeaderLines"]}
+              "refusedLines": expected["refusedLines"],
+              "refusedRequests": expected["refusedRequests"]}
+    # The text form counts requests without a header, the others lines and requests.
+    if "noHeaderLines" in report["totals"]:
+        totals["noHeaderLines"] = expected["noHeaderLines"]
     for key, value in totals.items():
         want = value if key == "distinctHeaders" else value * factor
         check(report["totals"].get(key) == want,
               f"{label}: totals {key} is {report['totals'].get(key)}, expected {want}")
+    languages = {key: value for key, value in report["languages"].items() if value is not None}
+    want = {key: expected["languages"][key] * factor for key in languages}
+    check(languages == want and len(languages) >= 3,
+          f"{label}: summary {languages}, expected {want}")
     check(report["served"] == scaled(expected["served"]),
           f"{label}: served {report['served']}, expected {scaled(expected['served'])}")
     rules = {rule: count for rule, count in report["byRule"].items() if count}
@@ -80,10 +88,18 @@ def from_json(text):
         "gains": {g["tag"]: {"firstChoice": g["firstChoice"], "language": g["language"]}
                   for g in document["translateNext"]["gains"]},
         "shares": {entry["tag"]: entry["share"] for entry in document["served"]},
+        "languages": {key: document["summary"][member]["requests"]
+                      for key, member in SUMMARY_MEMBERS.items()},
+        "sentences": document["summary"]["translateFirst"] + document["summary"]["notes"],
+        "periods": {period["label"]: {
+            "requests": period["requests"],
+            "inLanguage": period["servedInTheirLanguage"]["requests"],
+            "firstChoices": {e["tag"]: e["requests"] for e in period["firstChoices"]}}
+            for period in (document["byPeriod"] or {"periods": []})["periods"]},
     }
 
 
-def from_csv(text):
+def csv_tables(text):
     tables = {}
     rows = iter(csv.reader(io.StringIO(text, newline="")))
     for row in rows:
@@ -97,6 +113,18 @@ def from_csv(text):
                 break
             body.append(dict(zip(columns, line)))
         tables[row[1]] = body
+    return tables
+
+
+def from_csv(text):
+    tables = csv_tables(text)
+    summary = tables["summary"][0]
+    periods = {row["period"]: {"requests": int(row["requests"]),
+                               "inLanguage": int(row["servedInTheirLanguage"]),
+                               "firstChoices": {}}
+               for row in tables["byPeriod"]}
+    for row in tables["periodFirstChoices"]:
+        periods[row["period"]]["firstChoices"][row["firstChoice"]] = int(row["requests"])
     return {
         "totals": {row["field"]: int(row["value"]) for row in tables["totals"]},
         "refusedLines": [int(row["line"]) for row in tables["refused"]],
@@ -111,9 +139,19 @@ def from_csv(text):
                                "language": int(row["language"])}
                   for row in tables["translateNext"]},
         "shares": {row["tag"]: float(row["share"]) for row in tables["served"]},
+        "languages": {key: int(summary[member]) for key, member in SUMMARY_MEMBERS.items()},
+        "sentences": [row["text"] for row in tables["notes"]],
+        "periods": periods,
     }
 
 
+# The summary's figures by the generator's names, as the JSON and CSV forms name them.
+SUMMARY_MEMBERS = {"inLanguage": "servedInTheirLanguage", "firstChoiceMet": "firstChoiceMet",
+                   "otherLanguage": "servedInAnotherLanguage", "noFirstChoice": "namedNoLanguage"}
+# The same in the text form's words.
+SUMMARY_LINES = {"served in their language": "inLanguage",
+                 "served in another language": "otherLanguage",
+                 "named no language": "noFirstChoice"}
 RULE_LABELS = {"*": "wildcard", "SOURCE": "source", "header ignored": "header-ignored"}
 
 
@@ -122,46 +160,72 @@ def from_text(text):
     name = None
     for line in text.splitlines():
         if line and not line.startswith(" "):
-            name = line.split(" (")[0]
+            name = re.split(r" \(| of \d", line)[0]
             sections[name] = []
         elif line.strip() and name:
             sections[name].append(line.strip())
-    totals_names = {"lines read": "linesRead", "requests": "requests",
-                    "distinct headers": "distinctHeaders", "lines refused": "refusedLines",
-                    "lines with no header": "noHeaderLines"}
+    totals_names = {"requests": "requests", "lines read": "linesRead",
+                    "distinct headers": "distinctHeaders",
+                    "requests with no header": "noHeaderRequests",
+                    "lines refused": "refusedLines", "requests refused": "refusedRequests"}
     totals = {}
-    refused = []
     for line in sections["Totals"]:
-        match = re.match(r"refused: .* line (\d+): ", line)
-        if match:
-            refused.append(int(match.group(1)))
-            continue
         match = re.fullmatch(r"(.*?)\s+(\d+)", line)
         totals[totals_names[match.group(1)]] = int(match.group(2))
+    refused = [int(re.match(r".* line (\d+): ", line).group(1))
+               for line in sections.get("Refused lines", [])]
 
     def table(section):
         return [re.split(r"\s{2,}", line) for line in sections[section][1:]]
 
+    languages = {}
+    sentences = []
+    for line in sections["Summary"]:
+        match = re.fullmatch(r"(.*?)\s+(\d+)\s+[\d.]+%", line)
+        if match:
+            languages[SUMMARY_LINES[match.group(1)]] = int(match.group(2))
+        elif re.match(r"\d+\. ", line):
+            sentences.append(line.split(". ", 1)[1])
+        elif line != "translate next:":
+            sentences.append(line)
+    # The first-choice figure of the summary is in the JSON and CSV forms only.
+    languages["firstChoiceMet"] = None
     unmet = {}
     for cells in table("Unmet demand"):
+        if len(cells) < 4:
+            continue  # "N more first choices"
         pairs = [pair.split() for pair in cells[3].split(", ")]
         unmet[cells[0]] = {"requests": int(cells[1]),
                            "servedInstead": {tag: int(n) for tag, n in pairs}}
+    # Under each language's sentence, a row for each of its tags.
+    gains = {cells[0]: {"firstChoice": int(cells[2]), "language": int(cells[1])}
+             for cells in table("What to translate next")
+             if len(cells) == 4 and re.fullmatch(r"[a-z]{2,3}_[A-Z]{2}", cells[0])}
+    periods = {}
+    for section in ("By day", "By week", "By month"):
+        for cells in table(section) if section in sections else []:
+            periods[cells[0]] = {"requests": int(cells[1]),
+                                 "shareInLanguage": float(cells[2].rstrip("%")) / 100,
+                                 "firstChoices": cells[5] if len(cells) > 5 else ""}
     return {
         "totals": totals,
         "refusedLines": refused,
         "served": {cells[0]: int(cells[1]) for cells in table("Served")},
         "byRule": {RULE_LABELS.get(cells[0], cells[0]): int(cells[1]) for cells in table("By rule")},
         "unmet": unmet,
-        "gains": {cells[0]: {"firstChoice": int(cells[1]), "language": int(cells[2])}
-                  for cells in table("What to translate next")},
+        "gains": gains,
         "shares": {cells[0]: float(cells[2].rstrip("%")) / 100 for cells in table("Served")},
+        "languages": languages,
+        "sentences": sentences,
+        "periods": periods,
     }
 
 
 def without_inputs(document):
-    """A JSON report without what names its inputs, for comparing reports of one log's forms."""
-    kept = {key: value for key, value in document.items() if key not in ("inputs", "inputFormat")}
+    """A JSON report without what names its inputs and the times only some forms carry, for
+    comparing reports of one log's forms."""
+    kept = {key: value for key, value in document.items()
+            if key not in ("inputs", "inputFormat", "period")}
     kept["refused"] = [{key: value for key, value in line.items() if key != "input"}
                        for line in kept["refused"]]
     return kept
@@ -216,6 +280,33 @@ def main():
         want = expected["served"][tag] / expected["requests"]
         check(abs(share - want) < 1e-6, f"json: share of {tag} is {share}, expected {want}")
         check(abs(as_text["shares"][tag] - want) <= 0.0005, f"text: share of {tag} differs")
+
+    # The answer in words is the same in every form.
+    counted_json = from_json(run(args.tool, ["report", "--json", "--input-format", "counted"]
+                                 + common + [counted]).stdout)
+    for label, report, same in (("csv", as_csv, counted_json), ("text", as_text, as_json)):
+        check(report["sentences"] == same["sentences"],
+              f"{label}: the summary says {report['sentences']}, json {same['sentences']}")
+    check(len(as_json["sentences"]) == 3, f"json: summary {as_json['sentences']}")
+
+    # --by day on the log's times: the periods in every form.
+    by_day = common + ["--input-format", "combined", "--by", "day", combined]
+    days = {"json": from_json(run(args.tool, ["report", "--json"] + by_day).stdout)["periods"],
+            "csv": from_csv(run(args.tool, ["report", "--format", "csv"] + by_day)
+                            .stdout.decode())["periods"]}
+    want = {day: {"requests": figures["requests"], "inLanguage": figures["inLanguage"],
+                  "firstChoices": figures["firstChoices"]}
+            for day, figures in expected["byDay"].items()}
+    for label, periods in days.items():
+        check(periods == want, f"{label} --by day: {periods}, expected {want}")
+    text_days = from_text(run(args.tool, ["report"] + by_day).stdout.decode())["periods"]
+    check(sorted(text_days) == sorted(want), f"text --by day: days {sorted(text_days)}")
+    for day, figures in want.items():
+        shown = text_days.get(day, {})
+        check(shown.get("requests") == figures["requests"] and
+              abs(shown.get("shareInLanguage", -1) -
+                  figures["inLanguage"] / figures["requests"]) <= 0.0005,
+              f"text --by day: {day} {shown}, expected {figures}")
 
     # The combined-format and JSON Lines forms of the log give the report of its bare headers.
     plain_document = without_inputs(json.loads(plain_json))

@@ -1,5 +1,8 @@
+#include <algorithm>
 #include <cstdio>
 
+#include "report/language_names.h"
+#include "report/log_time.h"
 #include "report/report_render.h"
 
 namespace quorvel_tool {
@@ -68,42 +71,138 @@ class CsvWriter {
   bool started_ = false;
 };
 
+// The classification of the summary, over all requests or over one period's: requests and share.
+std::vector<std::string> languageFields(const LanguageFigures& languages, std::uint64_t requests) {
+  std::vector<std::string> fields;
+  for (const std::uint64_t part : {languages.inLanguage, languages.firstChoiceMet,
+                                   languages.otherLanguage, languages.noFirstChoice}) {
+    fields.push_back(std::to_string(part));
+    fields.push_back(shareField(shareOf(part, requests)));
+  }
+  return fields;
+}
+
+const std::vector<std::string> kLanguageColumns = {
+    "servedInTheirLanguage", "servedInTheirLanguageShare", "firstChoiceMet",
+    "firstChoiceMetShare",   "servedInAnotherLanguage",    "servedInAnotherLanguageShare",
+    "namedNoLanguage",       "namedNoLanguageShare"};
+
+std::vector<std::string> withLanguageColumns(std::vector<std::string> columns) {
+  columns.insert(columns.end(), kLanguageColumns.begin(), kLanguageColumns.end());
+  return columns;
+}
+
+void writeSubject(CsvWriter& csv, const Report& report, const ReportSubject& subject) {
+  csv.table("entity", {"field", "value"});
+  std::string preferences;
+  for (const auto& tag : subject.preferences) preferences += (preferences.empty() ? "" : " ") + tag;
+  csv.row({"available", detail::shownList(subject.available)});
+  csv.row({"preferences", preferences});
+  csv.row({"source", subject.source ? "true" : "false"});
+
+  csv.table("inputs", {"name", "format", "lines", "requests", "refusedLines", "refusedRequests"});
+  for (const auto& input : report.inputs) {
+    csv.row({detail::shownText(input.name), report.inputFormat, std::to_string(input.lines),
+             std::to_string(input.requests), std::to_string(input.refusedLines),
+             std::to_string(input.refusedRequests)});
+  }
+  csv.table("period", {"first", "last", "requests"});
+  if (report.period.known) {
+    csv.row({isoTime(report.period.first), isoTime(report.period.last),
+             std::to_string(report.period.requests)});
+  }
+}
+
+void writeSummary(CsvWriter& csv, const Report& report, const ReportSubject& subject) {
+  csv.table("summary", withLanguageColumns({"requests"}));
+  std::vector<std::string> row = {std::to_string(report.totals.requests)};
+  for (auto& field : languageFields(report.languages, report.totals.requests)) {
+    row.push_back(std::move(field));
+  }
+  csv.row(row);
+  csv.table("notes", {"kind", "text"});
+  for (std::size_t i = 0; i < std::min(detail::kSummaryTranslations, report.byLanguage.size());
+       ++i) {
+    csv.row({"translateFirst", detail::translationSentence(report.byLanguage[i], detail::digits)});
+  }
+  const std::string dominance = detail::dominanceSentence(report, subject, detail::digits);
+  if (!dominance.empty()) csv.row({"dominance", dominance});
+}
+
+void writeNext(CsvWriter& csv, const Report& report) {
+  csv.table("translateNextByLanguage", {"language", "name", "inTheirLanguage", "firstChoice", "tag",
+                                        "tagInTheirLanguage", "tagFirstChoice", "firstChoiceOf"});
+  for (const LanguageGain& group : report.byLanguage) {
+    for (const Gain& choice : group.choices) {
+      csv.row({group.language, languageName(group.language), std::to_string(group.readers),
+               std::to_string(group.firstChoice), choice.tag, std::to_string(choice.language),
+               std::to_string(choice.firstChoice), std::to_string(choice.firstChoiceOf)});
+    }
+  }
+  csv.table("translateNext", {"tag", "firstChoice", "language", "tagLanguage", "firstChoiceOf"});
+  for (const auto& gain : report.next) {
+    csv.row({gain.tag, std::to_string(gain.firstChoice), std::to_string(gain.language),
+             gain.tagLanguage, std::to_string(gain.firstChoiceOf)});
+  }
+}
+
+void writePeriods(CsvWriter& csv, const Report& report) {
+  csv.table("byPeriod", withLanguageColumns({"unit", "period", "start", "requests"}));
+  for (const PeriodFigures& period : report.periods) {
+    std::vector<std::string> row = {report.periodUnit, period.label, isoTime(period.start),
+                                    std::to_string(period.requests)};
+    for (auto& field : languageFields(period.languages, period.requests)) {
+      row.push_back(std::move(field));
+    }
+    csv.row(row);
+  }
+  csv.table("periodFirstChoices", {"period", "firstChoice", "requests", "share"});
+  for (const PeriodFigures& period : report.periods) {
+    for (const RequestCount& choice : period.firstChoices) {
+      csv.row({period.label, choice.name, std::to_string(choice.requests),
+               shareField(shareOf(choice.requests, period.requests))});
+    }
+  }
+}
+
 }  // namespace
 
 void writeReportCsv(std::ostream& out, const Report& report, const ReportSubject& subject) {
   const std::uint64_t requests = report.totals.requests;
   CsvWriter csv(out);
-  csv.table("entity", {"field", "value"});
-  const std::string available = detail::shownList(subject.available);
-  std::string preferences;
-  for (const auto& tag : subject.preferences) preferences += (preferences.empty() ? "" : " ") + tag;
-  csv.row({"available", available});
-  csv.row({"preferences", preferences});
-  csv.row({"source", subject.source ? "true" : "false"});
+  writeSubject(csv, report, subject);
+  writeSummary(csv, report, subject);
 
   csv.table("totals", {"field", "value"});
   csv.row({"linesRead", std::to_string(report.totals.linesRead)});
   csv.row({"requests", std::to_string(requests)});
   csv.row({"distinctHeaders", std::to_string(report.distinctHeaders)});
   csv.row({"refusedLines", std::to_string(report.totals.refusedLines)});
+  csv.row({"refusedRequests", std::to_string(report.totals.refusedRequests)});
   csv.row({"noHeaderLines", std::to_string(report.totals.noHeaderLines)});
   csv.row({"noHeaderRequests", std::to_string(report.totals.noHeaderRequests)});
 
-  csv.table("refused", {"input", "line", "reason"});
+  csv.table("refused", {"input", "line", "reason", "requests"});
   for (const auto& line : report.refused) {
-    csv.row({detail::shownText(line.input), std::to_string(line.line), line.reason});
+    csv.row({detail::shownText(line.input), std::to_string(line.line), line.reason,
+             std::to_string(line.requests)});
   }
-  csv.table("served", {"tag", "requests", "share"});
+  csv.table("served", {"tag", "requests", "share", "language"});
   for (const auto& entry : report.served) {
     csv.row({detail::shownText(entry.name), std::to_string(entry.requests),
-             shareField(shareOf(entry.requests, requests))});
+             shareField(shareOf(entry.requests, requests)), entry.language});
   }
   csv.table("byRule", {"rule", "requests", "share"});
   for (const auto& entry : report.byRule) {
     csv.row({entry.name, std::to_string(entry.requests),
              shareField(shareOf(entry.requests, requests))});
   }
-  csv.table("unmetDemand", {"firstChoice", "requests", "share", "servedInstead"});
+  csv.table("dominance", {"tag", "requests", "share"});
+  for (const auto& entry : report.dominance.tags) {
+    csv.row({detail::shownText(entry.name), std::to_string(entry.requests),
+             shareField(shareOf(entry.requests, requests))});
+  }
+  csv.table("unmetDemand", {"firstChoice", "requests", "share", "servedInstead", "language"});
   for (const auto& demand : report.unmet) {
     std::string instead;
     for (const auto& entry : demand.servedInstead) {
@@ -111,12 +210,10 @@ void writeReportCsv(std::ostream& out, const Report& report, const ReportSubject
                  std::to_string(entry.requests);
     }
     csv.row({demand.firstChoice, std::to_string(demand.requests),
-             shareField(shareOf(demand.requests, requests)), instead});
+             shareField(shareOf(demand.requests, requests)), instead, demand.language});
   }
-  csv.table("translateNext", {"tag", "firstChoice", "language"});
-  for (const auto& gain : report.next) {
-    csv.row({gain.tag, std::to_string(gain.firstChoice), std::to_string(gain.language)});
-  }
+  writeNext(csv, report);
+  writePeriods(csv, report);
 }
 
 }  // namespace quorvel_tool
