@@ -17,12 +17,14 @@ std::optional<int> ordinalOf(const q::LocaleString& tag) {
 
 EntityView viewOf(const quorvel::Entity& entity) {
   EntityView view;
-  for (const std::string_view tag : entity.available()) view.available.emplace(tag);
+  for (const std::string_view tag : entity.available()) view.available.emplace_back(tag);
   for (const std::string_view tag : entity.preferences()) view.preferences.emplace_back(tag);
   return view;
 }
 
-EntityView viewOf(const MapEntity& entity) { return {entity.available, entity.preferences}; }
+EntityView viewOf(const MapEntity& entity) {
+  return {{entity.available.begin(), entity.available.end()}, entity.preferences};
+}
 
 // Adds the decision for one request to `result`, and the line saying when nothing serves it.
 // `why` is the explanation, wanted only with --explain.

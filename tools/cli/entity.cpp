@@ -26,9 +26,10 @@ EntityTags entityTagsOf(const EntityOptions& options) {
 }
 
 quorvel::Entity negotiableEntityOf(const EntityTags& tags, const std::string& addedTag) {
-  std::vector<std::string> available = tags.available;
-  if (!addedTag.empty()) available.push_back(addedTag);
   try {
+    if (addedTag.empty()) return quorvel::Entity(tags.available, tags.preferences, tags.source);
+    std::vector<std::string> available = tags.available;
+    available.push_back(addedTag);
     return quorvel::Entity(available, tags.preferences, tags.source);
   } catch (const std::invalid_argument& error) {
     throw InputError(error.what());

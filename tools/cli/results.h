@@ -55,7 +55,7 @@ struct RegistryResult : Outcome {
 
 // The entity as the JSON documents show it: the available tags and the preferences used.
 struct EntityView {
-  quorvel400::LocaleSet available;
+  std::vector<std::string> available;  // in byte order
   quorvel400::LocaleList preferences;
 };
 
