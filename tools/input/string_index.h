@@ -69,8 +69,9 @@ class StringIndex {
     std::size_t i = hash & mask;
     for (; slots_[i].entry != nullptr; i = (i + 1) & mask) {
       const Slot& slot = slots_[i];
+      // An empty key may have no data at all, which memcmp must not be given.
       if (slot.hash == hash && slot.entry->key.size() == key.size() &&
-          std::memcmp(slot.entry->key.data(), key.data(), key.size()) == 0) {
+          (key.empty() || std::memcmp(slot.entry->key.data(), key.data(), key.size()) == 0)) {
         break;
       }
     }
