@@ -2,8 +2,9 @@
 # Runs inside a bare Debian chroot as root, from the directory holding the packages (*.deb:
 # every package the source builds but the debug symbols). Installs them as a user would into the
 # bare system, so that their own dependencies are all they get, asks the tool the README's
-# example, then removes them and checks that nothing of theirs is left. (What a program built
-# against them sees is the autopkgtest's part: debian/tests/consumer.)
+# example and the Python module a negotiation, then removes them and checks that nothing of
+# theirs is left. (What a program built against them sees is the autopkgtest's part:
+# debian/tests/consumer.)
 set -euo pipefail
 # The bare system has no apt-utils; debconf's warning about that is no finding.
 export DEBIAN_FRONTEND=noninteractive DEBCONF_NOWARNINGS=yes LC_ALL=C.UTF-8
@@ -27,6 +28,10 @@ expected="en_US: the request en_NZ is not available; first available tag in the 
 answer=$(quorvel resolve --available de_DE,en_GB,en_US,fr_FR --prefer fr_FR --explain EN-nz)
 [ "$answer" = "$expected" ] || fail "quorvel resolve answered: $answer"
 echo "quorvel resolve: $answer"
+
+answer=$(python3 -c "import quorvel; print(quorvel.Entity(['de_DE','en_US']).negotiate('en-NZ').tag)")
+[ "$answer" = en_US ] || fail "the Python module (python3-quorvel) answered: $answer"
+echo "python3 quorvel: $answer"
 
 "${apt[@]}" purge "${packages[@]}" >/dev/null
 if dpkg-query -W "${packages[@]}" >/dev/null 2>&1; then
