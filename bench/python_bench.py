@@ -9,11 +9,12 @@ pass; the best of three passes counts; all headers differ, so nothing one header
 serves the next. The contestants:
   quorvel   Entity.negotiate(header), the entity built once;
   werkzeug  parse_accept_header(header, LanguageAccept).best_match(available);
-  Babel     negotiate_locale(preferred, available): Babel reads no header, so it gets each
-            header's ranges by weight, "-" written "_" (its separator), read before the timed
-            pass (its row holds its matching alone); the row "Babel, header split" also times
-            that reading, done with str.split as an application would.
-Goals: quorvel at most 0.2 times Babel's time (matching alone) and 0.05 times werkzeug's.
+  Babel     negotiate_locale(preferred, available), Babel's negotiation: it reads no header, so
+            each header's ranges are read for it with str.split as an application would (by
+            weight, refusals and "*" left out, "-" written "_", its separator), in the timed
+            pass; the row "Babel, matching alone" has them read beforehand, out of the timing.
+Goals: quorvel at most 0.2 times Babel's time (header read and matched, as quorvel's is) and
+0.05 times werkzeug's.
 
 Usage: python_bench.py [--headers N] [--passes N] [--smoke] [--check]
   --smoke  a few thousand headers, one pass, no goal judged (the test command's run);
@@ -188,8 +189,8 @@ def timings(headers: List[str], passes: int) -> List[Tuple[str, float]]:
         for header in headers:
             negotiate_locale(babel_preferred(header), underscored)
 
-    rows = [("quorvel", ours), ("quorvel, and its .tag read", ours_tag), ("Babel", babel),
-            ("Babel, header split", babel_split), ("werkzeug", werkzeug)]
+    rows = [("quorvel", ours), ("quorvel, and its .tag read", ours_tag),
+            ("Babel", babel_split), ("Babel, matching alone", babel), ("werkzeug", werkzeug)]
     return [(name, best_pass(run, passes) / len(headers)) for name, run in rows]
 
 
