@@ -297,7 +297,7 @@ thead th{font-size:.8rem;color:var(--muted);font-weight:600}
 tbody th{font-weight:600;padding-top:10px}
 tbody th b{font-weight:600}
 td.choice{padding-left:1.2em}
-.n{text-align:right;white-space:nowrap}
+.n{text-align:right;white-space:nowrap;width:1%}
 thead th.n{white-space:normal}
 .more{color:var(--muted);font-size:.9rem;margin:6px 0 0}
 figure.chart{margin:0 0 12px}
@@ -327,7 +327,7 @@ footer{color:var(--muted);font-size:.8rem;text-align:center;padding:8px}
 @media (max-width:600px){
 table.stack thead{display:none}
 table.stack tr{display:block;border-bottom:1px solid var(--line);padding:4px 0}
-table.stack td{display:flex;justify-content:space-between;gap:12px;border:0;padding:2px 4px;white-space:normal}
+table.stack td{display:flex;justify-content:space-between;gap:12px;border:0;padding:2px 4px;white-space:normal;width:auto}
 table.stack td::before{content:attr(data-label);color:var(--muted);text-align:left}
 table.stack td:first-child{font-weight:600}
 table.stack td:last-child{text-align:right}
@@ -473,7 +473,7 @@ std::string unmetSection(const Report& report) {
     const UnmetDemand& demand = report.unmet[i];
     table.add({demand.firstChoice, grouped(demand.requests),
                percent(shareOf(demand.requests, report.totals.requests)),
-               detail::servedInsteadText(demand, grouped)});
+               detail::servedInsteadText(demand, grouped, "\u00a0")});
   }
   text += table.done();
   if (shown < report.unmet.size()) {

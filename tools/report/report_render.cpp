@@ -68,11 +68,11 @@ std::string requestsText(std::uint64_t requests, CountText count) {
   return counted(requests, "request", "requests", count);
 }
 
-std::string servedInsteadText(const UnmetDemand& demand, CountText count) {
+std::string servedInsteadText(const UnmetDemand& demand, CountText count, const char* space) {
   std::string text;
   for (const auto& served : demand.servedInstead) {
     if (!text.empty()) text += ", ";
-    text += servedLabel(served.name) + " " + count(served.requests);
+    text += servedLabel(served.name) + space + count(served.requests);
   }
   return text;
 }

@@ -55,8 +55,9 @@ std::string digits(std::uint64_t value);
 std::string signedCount(std::int64_t value, CountText count, const char* minus = "-");
 // "1 request", "12 requests".
 std::string requestsText(std::uint64_t requests, CountText count);
-// "en_US 100, de_DE 20": what an unmet demand was served instead.
-std::string servedInsteadText(const UnmetDemand& demand, CountText count);
+// "en_US 100, de_DE 20": what an unmet demand was served instead, each tag and its count
+// joined by `space` (the page keeps them on one line).
+std::string servedInsteadText(const UnmetDemand& demand, CountText count, const char* space = " ");
 
 // The answer for one language, in words: "Portuguese: +9682 requests in their language (pt_BR
 // or pt_PT; pt_BR is the first choice of 9682)", or for a language whose readers are served in
