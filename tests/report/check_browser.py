@@ -29,7 +29,7 @@ HEIGHT = 900
 CHARTS = ["served-chart", "rules-chart", "next-chart", "period-chart", "first-choice-chart"]
 SMALLEST_TEXT = 12.0  # CSS pixels
 TEXT_CONTRAST = 4.5
-TALLEST_CELL = 6  # lines of text
+NARROWEST_CELL = 4  # ems, for a cell whose text wraps
 BAR_CONTRAST = 3.0
 # A4 at 96 CSS pixels an inch; Chromium's default margins leave about 718 px of it.
 PRINT_WIDTH = 794
@@ -77,10 +77,18 @@ PROBE = r"""(function () {
     if (element.clientWidth > 0 && element.scrollWidth > element.clientWidth + 1)
       seen.clipped.push(name(element) + " " + element.scrollWidth + " > " + element.clientWidth);
   });
-  // A column squeezed until its text stands letter by letter is not cut off, but unreadable.
+  // A column squeezed until its text stands a few letters a line is not cut off, but
+  // unreadable: a narrow cell of several lines.
   document.querySelectorAll("td, th").forEach(function (cell) {
-    var lines = cell.getBoundingClientRect().height / parseFloat(getComputedStyle(cell).lineHeight);
-    if (lines > %(lines)s) seen.clipped.push(name(cell) + " " + lines.toFixed(0) + " lines tall");
+    var style = getComputedStyle(cell);
+    var box = cell.getBoundingClientRect();
+    // The cell is as tall as its row; its text is as tall as its own lines.
+    var range = document.createRange();
+    range.selectNodeContents(cell);
+    var lines = range.getBoundingClientRect().height / parseFloat(style.lineHeight);
+    if (lines > 2.5 && box.width < %(narrowest)s * parseFloat(style.fontSize))
+      seen.clipped.push(name(cell) + " " + lines.toFixed(0) + " lines of " +
+                        box.width.toFixed(0) + " px");
   });
   document.querySelectorAll("svg").forEach(function (svg) {
     var box = svg.getBoundingClientRect();
@@ -157,7 +165,7 @@ PROBE = r"""(function () {
   });
   return JSON.stringify(seen);
 })()""" % {"smallest": SMALLEST_TEXT, "bar": BAR_CONTRAST, "text": TEXT_CONTRAST,
-             "lines": TALLEST_CELL}
+             "narrowest": NARROWEST_CELL}
 TIMEOUT = 60
 # The exit status that tells CTest the check did not run (its SKIP_RETURN_CODE): a machine
 # without Chromium, such as a package build's, skips it.
@@ -438,12 +446,13 @@ def main():
         "--prefer", ",".join(expected["entity"]["preferences"]),
         "--candidates", ",".join(expected["candidates"]),
         "--input-format", "combined", "--by", "day", "traffic.log"])
-    # Long names that no window is wide enough for: a tag as the site writes it, an input's
-    # name and a refused line's reason must wrap, not widen the page or be cut off.
-    long_tag = "de_DE_" + "x" * 70
+    # Long names that no window is wide enough for: a tag as the site writes it (and serves
+    # it), an input's name and a refused line's reason must wrap, not widen the page or be cut
+    # off, and a chart's label must leave room for its caption.
+    long_tag = "de-DE-x-" + "-".join(letter * 8 for letter in "abcdefg")
     long_log = "access-" + "y" * 70 + ".log"
     with open(os.path.join(args.work, long_log), "w", encoding="utf-8") as handle:
-        handle.write(f"de\n{'en-' + 'z' * 8};q=0.5,de\nen;q=2,{'fr-' * 30}\n")
+        handle.write(f"de\n{long_tag}\n{'en-' + 'z' * 8};q=0.5,de\nen;q=2,{'fr-' * 30}\n")
     long_page = report_page(args, args.work, "long-names.html", [
         "--available", f"{long_tag},en_US", "--candidates", "fr_FR,ja_JP", long_log])
     with open(page, encoding="utf-8") as handle:

@@ -72,6 +72,24 @@ std::string percentOfWidth(double fraction) {
   return text;
 }
 
+// A chart's label cut to what leaves room for its caption on a phone, never inside a UTF-8
+// sequence; the table beside the chart has the whole name.
+std::string chartLabel(const std::string& text) {
+  constexpr std::size_t kLongest = 22;  // characters
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+    if (++characters > kLongest - 1 && i + 1 < text.size()) {
+      std::size_t rest = 0;
+      for (std::size_t j = i; j < text.size(); ++j) {
+        rest += (static_cast<unsigned char>(text[j]) & 0xC0) != 0x80 ? 1 : 0;
+      }
+      if (rest > 1) return text.substr(0, i) + "\u2026";
+    }
+  }
+  return text;
+}
+
 struct Bar {
   std::string label;
   double value = 0;   // from 0 to the chart's largest
@@ -105,7 +123,7 @@ std::string barChart(const std::string& id, const std::string& title, const std:
   int y = 0;
   for (const auto& bar : bars) {
     // The label starts two pixels in, where the hook of a "j" still falls inside the chart.
-    svg << "<text class=\"label\" x=\"2\" y=\"" << y + kText << "\">" << html(bar.label)
+    svg << "<text class=\"label\" x=\"2\" y=\"" << y + kText << "\">" << html(chartLabel(bar.label))
         << "</text><text class=\"value\" x=\"100%\" y=\"" << y + kText << "\">" << html(bar.caption)
         << "</text><rect class=\"bar\" x=\"0\" y=\"" << y + kBarTop << "\" width=\""
         << width(bar.value) << "\" height=\"" << kBarHeight << "\" rx=\"2\"/>";
@@ -502,7 +520,7 @@ std::string nextSection(const Report& report) {
     bars.push_back({languageName(group.language),
                     static_cast<double>(std::max<std::int64_t>(group.readers, 0)),
                     static_cast<double>(std::max<std::int64_t>(group.firstChoice, 0)),
-                    signedCount(group.readers) + " / " + signedCount(group.firstChoice)});
+                    signedCount(group.readers)});
     rows << "<tbody><tr><th colspan=\"4\" scope=\"rowgroup\">"
          << html(detail::translationSentence(group, grouped)) << "</th></tr>";
     for (const Gain& choice : group.choices) {
