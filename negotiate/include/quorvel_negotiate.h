@@ -234,6 +234,54 @@ quorvel_negotiation_preference_count(const quorvel_negotiation* negotiation);
 QUORVEL_NEGOTIATE_API const char* quorvel_negotiation_preference(
     const quorvel_negotiation* negotiation, size_t index);
 
+/* ---- Adding tags ------------------------------------------------------------------------- */
+
+/* Writes what the header last negotiated into `negotiation` (by quorvel_negotiate_detailed)
+   means to its entity, and returns its length: a byte string (not text; it may hold NUL bytes,
+   and none ends it) of which at most `size` bytes are written. Two headers with the same meaning
+   get the same answers from the entity and from it with any tags of quorvel_additions_new added,
+   and have the same first range form; they may differ in letter case, q-values that keep the
+   ranges' order, extensions, ranges without a form but the first, repeated ranges, and the
+   places of ranges in an answer. A log counted by meaning rather than by text keeps every
+   figure. Returns 0 after anything but a header negotiated with an answer or none. */
+QUORVEL_NEGOTIATE_API size_t quorvel_negotiation_meaning(quorvel_negotiation* negotiation,
+                                                         char* buffer, size_t size);
+
+/* Tags an entity could add, one at a time, for asking which of them would change the answer to a
+   header. Built once and immutable; any number of threads may use it at once. Opaque. */
+typedef struct quorvel_additions quorvel_additions;
+
+/* Returns the additions of `tags` (each read as a request is: ja-JP, ja_JP) to `entity`, which
+   must outlive them, or NULL with a message in `error`: a tag without registry form, one the
+   entity has, one given twice, a NULL pointer, no memory. */
+QUORVEL_NEGOTIATE_API quorvel_additions* quorvel_additions_new(const quorvel_entity* entity,
+                                                               const char* const* tags,
+                                                               size_t count, char* error,
+                                                               size_t error_size);
+
+/* Frees the additions (NULL is allowed). Answers of quorvel_negotiation_changes die with them. */
+QUORVEL_NEGOTIATE_API void quorvel_additions_free(quorvel_additions* additions);
+
+/* Returns the number of tags to add. */
+QUORVEL_NEGOTIATE_API size_t quorvel_additions_count(const quorvel_additions* additions);
+
+/* Returns tag `index` (from 0, in the order given) in its registry form, or NULL when out of
+   range. */
+QUORVEL_NEGOTIATE_API const char* quorvel_additions_tag(const quorvel_additions* additions,
+                                                        size_t index);
+
+/* For the header last negotiated into `negotiation` (by quorvel_negotiate_detailed, on the
+   additions' entity), finds the tags whose addition alone would give it another answer (another
+   tag, or none), and sets `*count` to how many; writes the first `capacity` of them, in index
+   order, as their index and the answer of the entity with that tag added (its strings live as
+   long as the additions). Tags that change nothing cost next to nothing: most headers are decided
+   again only for the few tags their ranges can reach. Returns QUORVEL_ANSWERED, QUORVEL_MISUSE
+   (another entity, no header negotiated, a NULL pointer) or QUORVEL_NO_MEMORY. */
+QUORVEL_NEGOTIATE_API int quorvel_negotiation_changes(quorvel_negotiation* negotiation,
+                                                      const quorvel_additions* additions,
+                                                      size_t* indexes, quorvel_answer* answers,
+                                                      size_t capacity, size_t* count);
+
 #ifdef __cplusplus
 }
 #endif

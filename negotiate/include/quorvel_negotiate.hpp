@@ -197,6 +197,39 @@ class Entity {
   std::unique_ptr<quorvel_entity, Free> entity_;
 };
 
+// Tags an entity could add, one at a time (quorvel_additions): which of them would change the
+// answer to a header. Immutable; any number of threads may use one at once. The entity must
+// outlive it.
+class Additions {
+ public:
+  // Throws std::invalid_argument naming the fault (a tag without registry form, one the entity
+  // has, one given twice), std::bad_alloc.
+  Additions(const Entity& entity, const std::vector<std::string>& tags) {
+    const std::vector<const char*> pointers = detail::pointersOf(tags);
+    char message[512] = "";
+    additions_.reset(quorvel_additions_new(entity.get(), pointers.data(), pointers.size(), message,
+                                           sizeof message));
+    if (!additions_) {
+      if (std::string_view(message) == "out of memory") throw std::bad_alloc();
+      throw std::invalid_argument(message);
+    }
+  }
+
+  std::size_t size() const { return quorvel_additions_count(additions_.get()); }
+  // Tag `index` in its registry form.
+  std::string_view tag(std::size_t index) const {
+    const char* tag = quorvel_additions_tag(additions_.get(), index);
+    return tag == nullptr ? std::string_view() : std::string_view(tag);
+  }
+  const quorvel_additions* get() const { return additions_.get(); }
+
+ private:
+  struct Free {
+    void operator()(quorvel_additions* additions) const { quorvel_additions_free(additions); }
+  };
+  std::unique_ptr<quorvel_additions, Free> additions_;
+};
+
 class Negotiation {
  public:
   Negotiation() : negotiation_(quorvel_negotiation_new()) {
@@ -278,7 +311,26 @@ class Negotiation {
     return tags;
   }
 
+  // What the header last negotiated means (quorvel_negotiation_meaning), as bytes; two headers
+  // with one meaning are answered alike. Empty after anything but a header read.
+  std::string meaning() {
+    std::string bytes(64, '\0');
+    std::size_t length = quorvel_negotiation_meaning(negotiation_.get(), &bytes[0], bytes.size());
+    if (length > bytes.size()) {
+      bytes.resize(length);
+      length = quorvel_negotiation_meaning(negotiation_.get(), &bytes[0], bytes.size());
+    }
+    bytes.resize(length);
+    return bytes;
+  }
+
+  // The tags of `additions` whose addition alone would answer the header last negotiated
+  // otherwise, by index, with that answer (nullopt: nothing would serve it). Throws
+  // std::invalid_argument when no header of the additions' entity was negotiated.
+  std::vector<std::pair<std::size_t, std::optional<Answer>>> changes(const Additions& additions);
+
   const quorvel_negotiation* get() const { return negotiation_.get(); }
+  quorvel_negotiation* get() { return negotiation_.get(); }
 
  private:
   std::optional<Answer> current(int status, const char* message) {
@@ -294,6 +346,26 @@ class Negotiation {
   };
   std::unique_ptr<quorvel_negotiation, Free> negotiation_;
 };
+
+inline std::vector<std::pair<std::size_t, std::optional<Answer>>> Negotiation::changes(
+    const Additions& additions) {
+  std::vector<std::size_t> indexes(additions.size());
+  std::vector<quorvel_answer> answers(additions.size());
+  std::size_t count = 0;
+  const int status = quorvel_negotiation_changes(
+      negotiation_.get(), additions.get(), indexes.data(), answers.data(), indexes.size(), &count);
+  if (status == QUORVEL_NO_MEMORY) throw std::bad_alloc();
+  if (status != QUORVEL_ANSWERED) {
+    throw std::invalid_argument("quorvel: no header of the additions' entity was negotiated");
+  }
+  std::vector<std::pair<std::size_t, std::optional<Answer>>> changed;
+  for (std::size_t i = 0; i < count; ++i) {
+    changed.emplace_back(indexes[i], answers[i].tag == nullptr
+                                         ? std::nullopt
+                                         : std::optional<Answer>(detail::answerOf(answers[i])));
+  }
+  return changed;
+}
 
 }  // namespace quorvel
 

@@ -1,11 +1,14 @@
 // The C interface: checks every pointer, keeps every exception inside, and turns the internal
 // decisions into the C structures.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "additions.h"
 #include "entity.h"
 #include "explanation.h"
 #include "negotiation.h"
@@ -22,10 +25,21 @@ struct quorvel_entity {
 // written as at most four, and the words around them.
 constexpr std::size_t kMessageRoom = 1024;
 
+struct quorvel_additions {
+  std::unique_ptr<detail::Additions> additions;
+};
+
 struct quorvel_negotiation {
   const detail::Entity* entity = nullptr;
   int status = QUORVEL_MISUSE;
   detail::Outcome outcome;
+  // For a header (not a request): its scratch as laid out, which quorvel_negotiation_changes
+  // and quorvel_negotiation_meaning read again.
+  bool headerRead = false;
+  detail::Scratch laidOut;
+  detail::AdditionWork work;
+  std::vector<detail::Change> changes;
+  std::string meaning;
   std::string_view header;                // the caller's header or request
   std::vector<detail::RangeSpan> ranked;  // the ranges taken, by place
   std::vector<detail::Key> keys;          // their keys, by place
@@ -103,6 +117,7 @@ bool headerTooLong(std::size_t length, TextSink& error) {
 // Empties the account after a negotiation that gave no answer to read; its message stays.
 void resetAccount(quorvel_negotiation* negotiation, int status) {
   negotiation->entity = nullptr;
+  negotiation->headerRead = false;
   negotiation->status = status;
   negotiation->ranked.clear();
   negotiation->keys.clear();
@@ -366,6 +381,9 @@ int quorvel_negotiate_detailed(const quorvel_entity* entity, const char* header,
       negotiation->entity = &decider;
       negotiation->header = text;
       negotiation->status = status;
+      negotiation->headerRead = true;
+      negotiation->laidOut =
+          detail::layOutScratch(negotiation->scratch.data(), detail::elementBound(text), decider);
     }
     message.finish();
     return status;
@@ -406,6 +424,7 @@ int quorvel_serve_detailed(const quorvel_entity* entity, const char* request, si
     negotiation->entity = &decider;
     negotiation->header = text;
     negotiation->status = status;
+    negotiation->headerRead = false;
     return status;
   } catch (...) {
     keepMessage(negotiation, "out of memory", QUORVEL_NO_MEMORY);
@@ -483,6 +502,86 @@ const char* quorvel_negotiation_preference(const quorvel_negotiation* negotiatio
     return nullptr;
   }
   return negotiation->entity->nameOf(negotiation->preferences[index]);
+}
+
+quorvel_additions* quorvel_additions_new(const quorvel_entity* entity, const char* const* tags,
+                                         size_t count, char* error, size_t error_size) {
+  TextSink message(error, error_size);
+  const char* misuse = entity == nullptr               ? "the entity is NULL"
+                       : tags == nullptr && count != 0 ? "the tags are NULL with a count above 0"
+                                                       : nullptr;
+  for (std::size_t i = 0; misuse == nullptr && i < count; ++i) {
+    if (tags[i] == nullptr) misuse = "a tag is NULL";
+  }
+  if (misuse != nullptr) {
+    message << "quorvel_additions_new: " << misuse;
+    message.finish();
+    return nullptr;
+  }
+  try {
+    const std::vector<std::string_view> list(tags, tags + count);
+    std::unique_ptr<detail::Additions> built =
+        detail::Additions::create(*entity->entity, list, message);
+    message.finish();
+    if (!built) return nullptr;
+    auto* additions = new quorvel_additions;
+    additions->additions = std::move(built);
+    return additions;
+  } catch (...) {
+    writeMessage(error, error_size, "out of memory");
+    return nullptr;
+  }
+}
+
+void quorvel_additions_free(quorvel_additions* additions) { delete additions; }
+
+size_t quorvel_additions_count(const quorvel_additions* additions) {
+  return additions == nullptr ? 0 : additions->additions->size();
+}
+
+const char* quorvel_additions_tag(const quorvel_additions* additions, size_t index) {
+  if (additions == nullptr || index >= additions->additions->size()) return nullptr;
+  return detail::registryNames()[additions->additions->tag(index)].name.c_str();
+}
+
+int quorvel_negotiation_changes(quorvel_negotiation* negotiation,
+                                const quorvel_additions* additions, size_t* indexes,
+                                quorvel_answer* answers, size_t capacity, size_t* count) {
+  if (count != nullptr) *count = 0;
+  if (negotiation == nullptr || additions == nullptr || count == nullptr ||
+      (capacity != 0 && (indexes == nullptr || answers == nullptr)) || !negotiation->headerRead ||
+      negotiation->entity != &additions->additions->base()) {
+    return QUORVEL_MISUSE;
+  }
+  try {
+    negotiation->changes.clear();
+    additions->additions->changesOf(negotiation->header, negotiation->laidOut, negotiation->outcome,
+                                    negotiation->work, negotiation->changes);
+  } catch (...) {
+    return QUORVEL_NO_MEMORY;
+  }
+  const std::vector<detail::Change>& changes = negotiation->changes;
+  for (std::size_t i = 0; i < changes.size() && i < capacity; ++i) {
+    indexes[i] = changes[i].addition;
+    fillAnswer(additions->additions->entity(changes[i].addition), changes[i].decision, &answers[i]);
+  }
+  *count = changes.size();
+  return QUORVEL_ANSWERED;
+}
+
+size_t quorvel_negotiation_meaning(quorvel_negotiation* negotiation, char* buffer, size_t size) {
+  if (negotiation == nullptr || !negotiation->headerRead || (buffer == nullptr && size != 0)) {
+    return 0;
+  }
+  try {
+    detail::writeMeaning(*negotiation->entity, negotiation->header, negotiation->laidOut,
+                         negotiation->outcome, negotiation->meaning);
+  } catch (...) {
+    return 0;
+  }
+  const std::string& meaning = negotiation->meaning;
+  if (size != 0) std::memcpy(buffer, meaning.data(), std::min(size, meaning.size()));
+  return meaning.size();
 }
 
 }  // extern "C"

@@ -75,17 +75,39 @@ std::unique_ptr<Entity> Entity::create(const std::vector<std::string_view>& avai
     const Key key = entity->keyOfRequest(preference);
     if (key.kind != Key::kNone) entity->preferences_.push_back(key);
   }
-  entity->allWords_.resize(wordsFor(entity->size()));
-  Bits(entity->allWords_.data(), entity->size()).fill();
-  entity->default_ = entity->decideWithin(entity->all());
-  if (entity->source_ != kNoIndex) {
-    entity->sourceRequest_.rule = Rule::kSource;
-    entity->sourceRequest_.answer = entity->source_;
-  } else if (!entity->dominance_.empty()) {
-    entity->sourceRequest_.rule = Rule::kDominance;
-    entity->sourceRequest_.answer = entity->dominance_.front();
-  }
+  entity->decideDefaults();
   return entity;
+}
+
+std::unique_ptr<Entity> Entity::withAddition(const Entity& base, Index tag) {
+  if (base.exactOf_[tag] != kNoIndex) return nullptr;
+  std::unique_ptr<Entity> entity(new Entity());
+  entity->tags_ = base.tags_;
+  AvailableTag added;
+  added.spelling = registryNames()[tag].name;
+  added.registry = tag;
+  entity->exactOf_ = base.exactOf_;
+  entity->exactOf_[tag] = static_cast<Index>(entity->tags_.size());
+  entity->tags_.push_back(std::move(added));
+  entity->source_ = base.source_;
+  entity->build();
+  entity->preferences_ = base.preferences_;
+  entity->decideDefaults();
+  return entity;
+}
+
+void Entity::decideDefaults() {
+  allWords_.resize(wordsFor(size()));
+  Bits(allWords_.data(), size()).fill();
+  default_ = decideWithin(all());
+  sourceRequest_ = Decision();
+  if (source_ != kNoIndex) {
+    sourceRequest_.rule = Rule::kSource;
+    sourceRequest_.answer = source_;
+  } else if (!dominance_.empty()) {
+    sourceRequest_.rule = Rule::kDominance;
+    sourceRequest_.answer = dominance_.front();
+  }
 }
 
 void Entity::build() {
@@ -203,6 +225,11 @@ const Entity::OwnPrefix* Entity::findOwnPrefix(std::string_view text) const {
       return &ownPrefixes_[p];
     }
   }
+}
+
+Index Entity::ownGroupOf(std::string_view range) const {
+  const OwnPrefix* prefix = findOwnPrefix(range);
+  return prefix == nullptr ? kNoIndex : static_cast<Index>(prefix - ownPrefixes_.data());
 }
 
 Index Entity::ownTagNamed(std::string_view text) const {

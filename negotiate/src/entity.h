@@ -62,6 +62,11 @@ class Entity {
                                         const std::vector<std::string_view>& preferences,
                                         bool source, TextSink& error);
 
+  // Returns the entity with the registry tag `tag` added after its own tags, which keep their
+  // places (so that keys read for one serve the other), or null when it has that tag already.
+  // Throws std::bad_alloc.
+  static std::unique_ptr<Entity> withAddition(const Entity& base, Index tag);
+
   std::size_t size() const { return tags_.size(); }
   const AvailableTag& tag(Index i) const { return tags_[i]; }
   // The form a tag is matched on: its registry form, "SOURCE", or its spelling.
@@ -72,6 +77,10 @@ class Entity {
   Bits all() const { return Bits(const_cast<std::uint64_t*>(allWords_.data()), tags_.size()); }
   const std::vector<Key>& preferences() const { return preferences_; }
   std::size_t ownGroups() const { return ownPrefixes_.size(); }
+  // The available tag that is the registry tag `tag`, or kNoIndex.
+  Index availableOf(Index tag) const { return exactOf_[tag]; }
+  // The group of the site's own tags a range names or refuses by prefix, or kNoIndex.
+  Index ownGroupOf(std::string_view range) const;
 
   // The text of a key: a registry form, the site's spelling of its own tag, "SOURCE"; null for
   // none. Points into the entity or the registry names.
@@ -108,6 +117,8 @@ class Entity {
  private:
   Entity() = default;
   void build();
+  // Finds what depends on the whole entity: the set of every tag, the answer with no request.
+  void decideDefaults();
   Index ownTagNamed(std::string_view text) const;
   void markFilter(const RegistryFilter& filter, Bits& marked) const;
   void markOwnPrefix(std::string_view range, Bits& marked, Bits& groupsDone) const;

@@ -45,8 +45,6 @@ std::size_t rank(const RangeSpan* ranges, std::size_t count, std::uint32_t* rank
   return start;
 }
 
-bool isWildcard(std::string_view range) { return range.size() == 1 && range[0] == '*'; }
-
 }  // namespace
 
 std::size_t scratchWords(std::size_t elements, const Entity& entity) {
@@ -78,25 +76,26 @@ int negotiateHeader(const Entity& entity, std::string_view header, bool strict,
                     const Scratch& scratch, bool readEveryRange, Outcome& outcome,
                     TextSink& error) {
   outcome = Outcome();
-  outcome.strict = strict;
+  if (readNegotiation(entity, header, scratch, outcome, error) == QUORVEL_MALFORMED) {
+    return QUORVEL_MALFORMED;
+  }
+  return decideNegotiation(entity, header, strict, scratch, readEveryRange, outcome);
+}
+
+int readNegotiation(const Entity& entity, std::string_view header, const Scratch& scratch,
+                    Outcome& outcome, TextSink& error) {
   const std::size_t count = readHeader(header, scratch.ranges, error);
   if (count == kMalformed) return QUORVEL_MALFORMED;
+  outcome.elements = count;
   outcome.ranked = rank(scratch.ranges, count, scratch.ranked);
   for (std::size_t i = 0; i < count; ++i) scratch.keys[i].kind = Key::kUnread;
   const auto textOf = [&](std::uint32_t i) { return rangeText(header, scratch.ranges[i]); };
-  const auto keyOf = [&](std::uint32_t i) {
-    Key& key = scratch.keys[i];
-    if (key.kind == Key::kUnread) key = entity.keyOfRange(textOf(i));
-    return key;
-  };
 
-  bool wildcard = false;       // a "*" of nonzero weight
-  bool refuseUnnamed = false;  // "*;q=0"
-  bool refusing = false;       // a named range of weight 0
+  bool refusing = false;  // a named range of weight 0
   for (std::uint32_t i = 0; i < count; ++i) {
     const bool zero = scratch.ranges[i].weight == 0;
     if (isWildcard(textOf(i))) {
-      (zero ? refuseUnnamed : wildcard) = true;
+      (zero ? outcome.refuseUnnamed : outcome.wildcard) = true;
     } else if (zero) {
       refusing = true;
     }
@@ -105,10 +104,9 @@ int negotiateHeader(const Entity& entity, std::string_view header, bool strict,
   const std::size_t tags = entity.size();
   Bits refused(scratch.refused, tags);
   Bits named(scratch.named, tags);
-  Bits candidates(scratch.candidates, tags);
   refused.clear();
   // What "*" stands for is the tags no other range names; only a header with "*" needs to know.
-  const bool naming = wildcard || refuseUnnamed;
+  const bool naming = outcome.wildcard || outcome.refuseUnnamed;
   if (refusing || naming) {
     Bits refusedGroups(scratch.refusedGroups, entity.ownGroups());
     Bits namedGroups(scratch.namedGroups, entity.ownGroups());
@@ -122,10 +120,12 @@ int negotiateHeader(const Entity& entity, std::string_view header, bool strict,
         entity.markRefused(text, refused, refusedGroups);
         if (naming) entity.markRefused(text, named, namedGroups);
       } else if (naming) {
-        entity.markNamed(text, keyOf(i), named, namedGroups);
+        Key& key = scratch.keys[i];
+        if (key.kind == Key::kUnread) key = entity.keyOfRange(text);
+        entity.markNamed(text, key, named, namedGroups);
       }
     }
-    if (refuseUnnamed) {
+    if (outcome.refuseUnnamed) {
       for (std::size_t t = 0; t < tags; ++t) {
         if (!named.test(t)) refused.set(t);
       }
@@ -133,19 +133,39 @@ int negotiateHeader(const Entity& entity, std::string_view header, bool strict,
     // SOURCE, the entity's source content, is no language and is never refused.
     if (entity.hasSource()) refused.reset(entity.sourceTag());
   }
+  return QUORVEL_ANSWERED;
+}
+
+int decideNegotiation(const Entity& entity, std::string_view header, bool strict,
+                      const Scratch& scratch, bool readEveryRange, Outcome& outcome) {
+  outcome.decision = Decision();
+  outcome.request = 0;
+  outcome.wildcardPlace = 0;
+  outcome.wildcardWeight = 0;
+  outcome.strict = strict;
+  const auto textOf = [&](std::uint32_t i) { return rangeText(header, scratch.ranges[i]); };
+  const auto keyOf = [&](std::uint32_t i) {
+    Key& key = scratch.keys[i];
+    if (key.kind == Key::kUnread) key = entity.keyOfRange(textOf(i));
+    return key;
+  };
+
+  const std::size_t tags = entity.size();
+  const Bits refused(scratch.refused, tags);
+  const Bits named(scratch.named, tags);
+  Bits candidates(scratch.candidates, tags);
   outcome.refusing = refused.any();
   candidates.assignDifference(entity.all(), refused);
   const bool headerIgnored = outcome.refusing && !candidates.any();
 
   // The ranges by weight: the first that resolves decides. "*" stands at its place for the
   // tags no range names, when nothing before it resolved.
-  std::uint32_t wildcardPlace = 0;
   bool decided = false;
   for (std::uint32_t place = 1; place <= outcome.ranked; ++place) {
     const std::uint32_t i = scratch.ranked[place - 1];
     if (isWildcard(textOf(i))) {
-      if (!decided && wildcardPlace == 0) {
-        wildcardPlace = place;
+      if (!decided && outcome.wildcardPlace == 0) {
+        outcome.wildcardPlace = place;
         outcome.wildcardWeight = scratch.ranges[i].weight;
       }
       continue;
@@ -182,7 +202,7 @@ int negotiateHeader(const Entity& entity, std::string_view header, bool strict,
       outcome.decision =
           outcome.refusing ? entity.decideWithin(candidates) : entity.defaultDecision();
     }
-    if (wildcardPlace != 0) {
+    if (outcome.wildcardPlace != 0) {
       Bits unnamed(scratch.unnamed, tags);
       unnamed.assignDifference(candidates, named);
       if (unnamed.any()) {
@@ -192,7 +212,7 @@ int negotiateHeader(const Entity& entity, std::string_view header, bool strict,
           decision = within;
           decision.rule = Rule::kWildcard;
           decision.within = within.rule;
-          decision.range = wildcardPlace;
+          decision.range = outcome.wildcardPlace;
         }
       }
     }

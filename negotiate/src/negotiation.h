@@ -36,10 +36,14 @@ Scratch layOutScratch(std::uint64_t* words, std::size_t elements, const Entity& 
 
 struct Outcome {
   Decision decision;
+  std::size_t elements = 0;          // the header's ranges, of any weight
   std::size_t ranked = 0;            // ranges taken (nonzero weight)
   std::uint32_t request = 0;         // the request's place among them, from 1; 0 for none
-  std::uint16_t wildcardWeight = 0;  // of the "*" that decided
+  std::uint32_t wildcardPlace = 0;   // the place of a "*" met before anything decided; 0 for none
+  std::uint16_t wildcardWeight = 0;  // of that "*"
   bool strict = false;
+  bool wildcard = false;       // a "*" of nonzero weight
+  bool refuseUnnamed = false;  // "*;q=0"
   bool refusing = false;       // the header refuses some tag
   bool sourceRequest = false;  // the request is SOURCE (quorvel_serve)
 };
@@ -49,6 +53,18 @@ struct Outcome {
 // for an account; without it, ranges after the deciding one are left unread.
 int negotiateHeader(const Entity& entity, std::string_view header, bool strict,
                     const Scratch& scratch, bool readEveryRange, Outcome& outcome, TextSink& error);
+
+// The same in its two steps. The first reads the header into the scratch (its ranges ranked,
+// `elements`, `ranked`, the flags of the outcome) and marks the tags it refuses and names; the
+// second decides over those sets, reading keys as it needs them. An entity that has the same
+// own tags at the same places as the one the header was read for, and more tags after them,
+// decides over the same ranges and keys when its sets are extended to its tags.
+int readNegotiation(const Entity& entity, std::string_view header, const Scratch& scratch,
+                    Outcome& outcome, TextSink& error);
+int decideNegotiation(const Entity& entity, std::string_view header, bool strict,
+                      const Scratch& scratch, bool readEveryRange, Outcome& outcome);
+
+inline bool isWildcard(std::string_view range) { return range.size() == 1 && range[0] == '*'; }
 
 // Serves one request taken as `key` and returns the status.
 int serveRequest(const Entity& entity, Key key, Outcome& outcome);

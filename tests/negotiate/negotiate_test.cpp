@@ -1,7 +1,8 @@
 // libquorvel-negotiate through its C interface and its C++ wrapper: the shared case table
 // (accept_language_cases.txt), the entity's reading of the site's tags, the account of a
-// negotiation, misuse, and agreement with the library's getFallbackForEntity on random entities
-// and headers.
+// negotiation, misuse, agreement with the library's getFallbackForEntity on random entities
+// and headers, and the tags an entity could add and the meaning of a header, against entities
+// built with each tag added.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -619,6 +620,263 @@ TEST(NegotiateAgreement, EveryAnswerIsTheLibrarysOnTheTagsTheHeaderLeaves) {
     EXPECT_EQ(again ? again->tag : std::string_view(), answer ? answer->tag : std::string_view());
   }
   EXPECT_GT(checked, 1000);
+}
+
+// ---- adding tags --------------------------------------------------------------------------
+
+// Random entities, headers and tags to add for the tests of quorvel_negotiation_changes and of
+// the meaning: the pool of the agreement test, and every registry tag to add.
+struct AdditionTrial {
+  Tags available;
+  Tags preferred;
+  bool source = false;
+};
+
+const Tags kTrialPool = {"de_DE", "de-AT", "en_US", "en-GB", "en",    "fr_FR", "es_ES", "es-419",
+                         "pt_BR", "zh_CN", "zh-TW", "zh",    "sr_CS", "nb_NO", "no_NO", "he_IL",
+                         "tlh",   "ja_JP", "it_IT", "af_ZA", "ar_SA", "sv_SE"};
+const Tags kTrialRanges = {"de",    "de-DE", "de-CH",   "en",         "en-US", "en-IN",
+                           "fr",    "fr-CA", "es",      "es-419",     "es-MX", "pt",
+                           "pt-PT", "zh",    "zh-Hant", "zh-Hans-CN", "zh-HK", "sr-Latn",
+                           "no",    "nb",    "nn",      "iw",         "tlh",   "ja",
+                           "ko",    "*",     "xx",      "x-private",  "it-CH", "EN-us",
+                           "af",    "sv-FI", "ar-EG",   "ca",         "da-DK", "en-US-u-ca-x"};
+const char* const kTrialWeights[] = {"", ";q=0", ";q=0.5", ";q=0.9", ";q=0.1", ";q=0"};
+
+std::string randomHeader(std::mt19937& random) {
+  std::string header;
+  for (int i = static_cast<int>(random() % 6); i > 0; --i) {
+    header += (header.empty() ? "" : ", ") + kTrialRanges[random() % kTrialRanges.size()] +
+              kTrialWeights[random() % (sizeof kTrialWeights / sizeof *kTrialWeights)];
+  }
+  return header;
+}
+
+// Every registry tag, in registry form.
+Tags registryTags() {
+  Tags tags;
+  for (const char* language :
+       {"af", "ar", "ca", "da", "de", "en", "es", "fr", "he", "it",    "ja",
+        "ko", "nb", "nl", "nn", "no", "pt", "sr", "sv", "zh", "zh_CN", "zh_TW"}) {
+    tags.push_back(language);
+    for (const std::string& tag : q::lookupPerLangPriorityList(language)) tags.push_back(tag);
+  }
+  std::sort(tags.begin(), tags.end());
+  tags.erase(std::unique(tags.begin(), tags.end()), tags.end());
+  return tags;
+}
+
+std::string formOf(const std::optional<quorvel::Answer>& answer) {
+  return answer ? std::string(answer->form) : std::string("(none)");
+}
+
+TEST(NegotiateAdditions, ListExactlyTheTagsThatChangeAnAnswer) {
+  std::mt19937 random(21);
+  const Tags candidates = registryTags();
+  int changed = 0;
+  int unchanged = 0;
+  for (int round = 0; round < 150; ++round) {
+    Tags available;
+    for (const std::string& tag : kTrialPool) {
+      if (random() % 4 == 0) available.push_back(tag);
+    }
+    Tags preferred;
+    for (int i = static_cast<int>(random() % 3); i > 0; --i) {
+      preferred.push_back(kTrialPool[random() % kTrialPool.size()]);
+    }
+    const bool source = random() % 5 == 0;
+    std::unique_ptr<quorvel::Entity> entity;
+    try {
+      entity = std::make_unique<quorvel::Entity>(available, preferred, source);
+    } catch (const std::invalid_argument&) {
+      continue;
+    }
+    const Tags forms = tagsOf(entity->availableForms());
+    Tags added;
+    for (const std::string& tag : candidates) {
+      if (std::find(forms.begin(), forms.end(), tag) == forms.end()) added.push_back(tag);
+    }
+    const quorvel::Additions additions(*entity, added);
+    // Each entity with one tag more, built as a site would build it.
+    std::vector<std::unique_ptr<quorvel::Entity>> extended;
+    for (const std::string& tag : added) {
+      Tags more = available;
+      more.push_back(tag);
+      extended.push_back(std::make_unique<quorvel::Entity>(more, preferred, source));
+    }
+    for (int h = 0; h < 12; ++h) {
+      const std::string header = randomHeader(random);
+      const bool strict = random() % 8 == 0;
+      SCOPED_TRACE("available " + ::testing::PrintToString(available) + " prefer " +
+                   ::testing::PrintToString(preferred) + (source ? " source" : "") +
+                   (strict ? " strict" : "") + " header \"" + header + "\"");
+      quorvel::Negotiation negotiation;
+      const std::optional<quorvel::Answer> answer = negotiation.negotiate(*entity, header, strict);
+      std::map<std::size_t, std::optional<quorvel::Answer>> changes;
+      for (auto& change : negotiation.changes(additions)) changes.emplace(change);
+      for (std::size_t a = 0; a < added.size(); ++a) {
+        quorvel::Negotiation alone;
+        const std::optional<quorvel::Answer> expected =
+            alone.negotiate(*extended[a], header, strict);
+        const auto change = changes.find(a);
+        if (change == changes.end()) {
+          EXPECT_EQ(formOf(expected), formOf(answer)) << "adding " << added[a];
+          EXPECT_EQ(alone.rule(), negotiation.rule()) << "adding " << added[a];
+          ++unchanged;
+        } else {
+          EXPECT_EQ(formOf(change->second), formOf(expected)) << "adding " << added[a];
+          EXPECT_NE(formOf(change->second), formOf(answer)) << "adding " << added[a];
+          if (change->second && expected) {
+            EXPECT_EQ(change->second->rule, expected->rule) << "adding " << added[a];
+            EXPECT_EQ(change->second->within, expected->within) << "adding " << added[a];
+          }
+          ++changed;
+        }
+      }
+    }
+  }
+  EXPECT_GT(changed, 1000);
+  EXPECT_GT(unchanged, 10000);
+}
+
+TEST(NegotiateAdditions, AreRefusedWhenTheyCannotBeAdded) {
+  const quorvel::Entity entity({"de-DE", "en_US"});
+  const std::vector<std::pair<Tags, std::string>> rows = {
+      {{"xx"}, "the tag to add \"xx\" has no registry form"},
+      {{"de_DE"}, "the tag to add \"de_DE\" is available already (as de_DE)"},
+      {{"ja_JP", "JA-jp"}, "the tag to add \"JA-jp\" is given twice (as ja_JP)"},
+  };
+  for (const auto& row : rows) {
+    try {
+      quorvel::Additions additions(entity, row.first);
+      ADD_FAILURE() << "nothing thrown for " << ::testing::PrintToString(row.first);
+    } catch (const std::invalid_argument& error) {
+      EXPECT_EQ(std::string(error.what()), row.second);
+    }
+  }
+  const quorvel::Additions additions(entity, {"ja-JP", "fr"});
+  EXPECT_EQ(additions.size(), 2u);
+  EXPECT_EQ(additions.tag(0), "ja_JP");
+  EXPECT_EQ(additions.tag(1), "fr");
+  EXPECT_EQ(additions.tag(2), "");
+
+  // Misuse: another entity's negotiation, or none.
+  quorvel::Negotiation negotiation;
+  std::size_t count = 7;
+  std::size_t index = 0;
+  quorvel_answer answer;
+  EXPECT_EQ(
+      quorvel_negotiation_changes(negotiation.get(), additions.get(), &index, &answer, 1, &count),
+      QUORVEL_MISUSE);
+  EXPECT_EQ(count, 0u);
+  negotiation.negotiate(plainEntity(), "ja");
+  EXPECT_EQ(
+      quorvel_negotiation_changes(negotiation.get(), additions.get(), &index, &answer, 1, &count),
+      QUORVEL_MISUSE);
+  negotiation.serve(entity, "ja");
+  EXPECT_EQ(
+      quorvel_negotiation_changes(negotiation.get(), additions.get(), &index, &answer, 1, &count),
+      QUORVEL_MISUSE);
+  EXPECT_EQ(quorvel_negotiation_changes(nullptr, additions.get(), &index, &answer, 1, &count),
+            QUORVEL_MISUSE);
+  EXPECT_EQ(quorvel_additions_new(nullptr, nullptr, 0, nullptr, 0), nullptr);
+  EXPECT_EQ(quorvel_additions_count(nullptr), 0u);
+  EXPECT_EQ(negotiation.meaning(), "");
+
+  // A capacity smaller than the changes: the count says how many there are.
+  negotiation.negotiate(entity, "ja, fr");
+  EXPECT_EQ(
+      quorvel_negotiation_changes(negotiation.get(), additions.get(), &index, &answer, 1, &count),
+      QUORVEL_ANSWERED);
+  EXPECT_EQ(count, 2u);
+  EXPECT_EQ(index, 0u);
+  EXPECT_STREQ(answer.tag, "ja_JP");
+}
+
+TEST(NegotiateMeaning, IsSharedByHeadersThatMeanTheSame) {
+  const quorvel::Entity entity({"de_DE", "en_US", "es-419", "fr_FR"}, {"en_US"});
+  const std::vector<std::pair<std::string, std::string>> same = {
+      {"de-DE,de;q=0.9,en;q=0.8", "DE-de , de;q=0.8, EN;q=0.7"},
+      {"de-DE,de;q=0.9", "de-DE-u-co-phonebk,de;q=0.9"},
+      {"de-DE,de;q=0.9", "de-DE,de;q=0.9,de-DE;q=0.5,de;q=0.1"},
+      {"ja,de", "ja,xx-unknown;q=0.9,de;q=0.8"},
+      {"fr;q=0, de", "de, FR;q=0, fr;q=0"},
+      {"", " "},
+  };
+  const std::vector<std::pair<std::string, std::string>> different = {
+      {"de,en", "en,de"},   {"xx, de", "de"},  // the first choice is gone
+      {"de, fr;q=0", "de"}, {"de, *;q=0", "de"}, {"*, de", "de, *"},
+      {"es-419", "es"},     {"es", "es-ES"},
+  };
+  quorvel::Negotiation a;
+  quorvel::Negotiation b;
+  for (const auto& pair : same) {
+    SCOPED_TRACE(pair.first + " | " + pair.second);
+    a.negotiate(entity, pair.first);
+    b.negotiate(entity, pair.second);
+    EXPECT_EQ(a.meaning(), b.meaning());
+  }
+  for (const auto& pair : different) {
+    SCOPED_TRACE(pair.first + " | " + pair.second);
+    a.negotiate(entity, pair.first);
+    b.negotiate(entity, pair.second);
+    EXPECT_NE(a.meaning(), b.meaning());
+  }
+}
+
+TEST(NegotiateMeaning, AnswersEveryHeaderOfOneMeaningAlikeWithTagsAdded) {
+  std::mt19937 random(22);
+  const Tags candidates = registryTags();
+  int pairs = 0;
+  for (int round = 0; round < 60; ++round) {
+    Tags available;
+    for (const std::string& tag : kTrialPool) {
+      if (random() % 4 == 0) available.push_back(tag);
+    }
+    std::unique_ptr<quorvel::Entity> entity;
+    try {
+      entity = std::make_unique<quorvel::Entity>(available, Tags{kTrialPool[random() % 4]});
+    } catch (const std::invalid_argument&) {
+      continue;
+    }
+    const Tags forms = tagsOf(entity->availableForms());
+    Tags added;
+    for (const std::string& tag : candidates) {
+      if (std::find(forms.begin(), forms.end(), tag) == forms.end()) added.push_back(tag);
+    }
+    const quorvel::Additions additions(*entity, added);
+    // Headers by meaning; each further header of a meaning is checked against the first.
+    std::map<std::string, std::string> byMeaning;
+    quorvel::Negotiation negotiation;
+    for (int h = 0; h < 400; ++h) {
+      const std::string header = randomHeader(random);
+      const std::optional<quorvel::Answer> answer = negotiation.negotiate(*entity, header);
+      const std::string meaning = negotiation.meaning();
+      const auto first = byMeaning.emplace(meaning, header);
+      if (first.second) continue;
+      SCOPED_TRACE("\"" + first.first->second + "\" and \"" + header + "\"");
+      quorvel::Negotiation other;
+      const std::optional<quorvel::Answer> expected = other.negotiate(*entity, first.first->second);
+      EXPECT_EQ(formOf(answer), formOf(expected));
+      EXPECT_EQ(negotiation.rule(), other.rule());
+      const auto firstForm = [](const quorvel::Negotiation& n) {
+        const std::vector<quorvel::Range> ranges = n.ranges();
+        return ranges.empty() || !ranges[0].form ? std::string() : std::string(*ranges[0].form);
+      };
+      EXPECT_EQ(firstForm(negotiation), firstForm(other));
+      std::vector<std::pair<std::size_t, std::string>> changes;
+      for (const auto& change : negotiation.changes(additions)) {
+        changes.emplace_back(change.first, formOf(change.second));
+      }
+      std::vector<std::pair<std::size_t, std::string>> expectedChanges;
+      for (const auto& change : other.changes(additions)) {
+        expectedChanges.emplace_back(change.first, formOf(change.second));
+      }
+      EXPECT_EQ(changes, expectedChanges);
+      ++pairs;
+    }
+  }
+  EXPECT_GT(pairs, 1000);
 }
 
 }  // namespace

@@ -1,0 +1,262 @@
+#include "additions.h"
+
+#include <algorithm>
+#include <tuple>
+
+#include "bits.h"
+#include "header_reader.h"
+
+namespace quorvelneg {
+namespace detail {
+namespace {
+
+void appendWord(std::string& out, std::uint32_t value) {
+  for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>((value >> shift) & 0xFF);
+}
+
+}  // namespace
+
+std::unique_ptr<Additions> Additions::create(const Entity& base,
+                                             const std::vector<std::string_view>& tags,
+                                             TextSink& error) {
+  const RegistryNames& names = registryNames();
+  std::unique_ptr<Additions> additions(new Additions());
+  additions->base_ = &base;
+  std::vector<bool> added(names.size(), false);
+  for (std::size_t i = 0; i < tags.size(); ++i) {
+    const Index tag = registryFormOfTag(tags[i]);
+    if (tag == kNoIndex) {
+      error << "the tag to add ";
+      writeQuoted(error, tags[i]);
+      error << " has no registry form";
+      return nullptr;
+    }
+    if (base.availableOf(tag) != kNoIndex || added[tag]) {
+      error << "the tag to add ";
+      writeQuoted(error, tags[i]);
+      error << (added[tag] ? " is given twice (as " : " is available already (as ")
+            << names[tag].name << ")";
+      return nullptr;
+    }
+    added[tag] = true;
+    Addition addition;
+    addition.tag = tag;
+    addition.code = names.find(names[tag].primary());
+    addition.hasOrdinal = names[tag].hasOrdinal;
+    addition.ordinal = names[tag].ordinal;
+    addition.entity = Entity::withAddition(base, tag);
+    additions->additions_.push_back(std::move(addition));
+  }
+
+  // A key k is answered with the added tag t when t is k itself, or stands in the priority list
+  // of k's language (which the entity with t tries after k itself).
+  std::vector<std::vector<std::uint32_t>>& byKey = additions->byKey_;
+  byKey.assign(names.size(), {});
+  for (std::uint32_t a = 0; a < additions->additions_.size(); ++a) {
+    const Index tag = additions->additions_[a].tag;
+    for (Index key = 0; key < names.size(); ++key) {
+      const Index language = names[key].language;
+      bool reached = key == tag;
+      if (!reached && language != kNoIndex) {
+        const std::vector<Index>& list = names[language].priorityList;
+        reached = language == tag || std::find(list.begin(), list.end(), tag) != list.end();
+      }
+      if (reached) byKey[key].push_back(a);
+    }
+  }
+  const std::vector<Key>& preferences = base.preferences();
+  additions->byPreferences_.resize(preferences.size() + 1);
+  for (std::size_t q = 1; q <= preferences.size(); ++q) {
+    std::vector<std::uint32_t> reached = additions->byPreferences_[q - 1];
+    if (preferences[q - 1].kind == Key::kRegistry) {
+      const std::vector<std::uint32_t>& more = byKey[preferences[q - 1].id];
+      reached.insert(reached.end(), more.begin(), more.end());
+      std::sort(reached.begin(), reached.end());
+      reached.erase(std::unique(reached.begin(), reached.end()), reached.end());
+    }
+    additions->byPreferences_[q] = std::move(reached);
+  }
+  for (std::uint32_t a = 0; a < additions->additions_.size(); ++a) {
+    if (additions->additions_[a].hasOrdinal) additions->byOrdinal_.push_back(a);
+  }
+  std::stable_sort(additions->byOrdinal_.begin(), additions->byOrdinal_.end(),
+                   [&](std::uint32_t x, std::uint32_t y) {
+                     return additions->additions_[x].ordinal < additions->additions_[y].ordinal;
+                   });
+  return additions;
+}
+
+bool Additions::matches(const RegistryFilter& filter, const Addition& addition) const {
+  return (filter.kind == RegistryFilter::kExact && filter.tag == addition.tag) ||
+         (filter.kind == RegistryFilter::kPrimary && filter.tag == addition.code);
+}
+
+void Additions::changesOf(std::string_view header, const Scratch& scratch, const Outcome& outcome,
+                          AdditionWork& work, std::vector<Change>& changes) const {
+  const std::size_t count = additions_.size();
+  if (count == 0) return;
+  if (work.marks.size() < count) work.marks.assign(count, 0);
+  if (++work.round == 0) {
+    std::fill(work.marks.begin(), work.marks.end(), 0);
+    work.round = 1;
+  }
+  work.taken.clear();
+  const auto take = [&](std::uint32_t a) {
+    if (work.marks[a] != work.round) {
+      work.marks[a] = work.round;
+      work.taken.push_back(a);
+    }
+  };
+  const auto takeAll = [&](const std::vector<std::uint32_t>& list) {
+    for (const std::uint32_t a : list) take(a);
+  };
+
+  // Which additions could change the answer. One that no range before the decision and no
+  // preference of the site can reach leaves every step before it as it was; only "*", a header
+  // that refuses every tag and the order of dominance can take any tag.
+  const Decision& decision = outcome.decision;
+  const bool byRange = decision.rule == Rule::kExact || decision.rule == Rule::kLanguage;
+  const bool anyTag = outcome.wildcardPlace != 0 || decision.rule == Rule::kHeaderIgnored ||
+                      decision.rule == Rule::kNone || decision.rule == Rule::kWildcard;
+  if (anyTag) {
+    for (std::uint32_t a = 0; a < count; ++a) work.taken.push_back(a);
+  } else {
+    const std::size_t lastPlace = byRange ? decision.range : outcome.ranked;
+    for (std::size_t place = 1; place <= lastPlace; ++place) {
+      // The range that decided with its own tag keeps it whatever is added.
+      if (byRange && place == decision.range && decision.rule == Rule::kExact) break;
+      const Key key = scratch.keys[scratch.ranked[place - 1]];
+      if (key.kind == Key::kRegistry) takeAll(byKey_[key.id]);
+    }
+    if (!byRange) {
+      const std::size_t preferences = byPreferences_.size() - 1;
+      takeAll(
+          byPreferences_[decision.rule == Rule::kPreference ? decision.preference : preferences]);
+      if (decision.rule == Rule::kDominance) {
+        const int answered = registryNames()[base_->tag(decision.answer).registry].ordinal;
+        for (const std::uint32_t a : byOrdinal_) {
+          if (additions_[a].ordinal >= answered) break;
+          take(a);
+        }
+      }
+    }
+  }
+  if (work.taken.empty()) return;
+  std::sort(work.taken.begin(), work.taken.end());
+
+  // What the header's ranges of weight 0 refuse, read once.
+  const bool naming = outcome.wildcard || outcome.refuseUnnamed;
+  work.refusals.resize(outcome.elements);
+  bool refusing = false;
+  for (std::size_t i = 0; i < outcome.elements; ++i) {
+    const std::string_view text = rangeText(header, scratch.ranges[i]);
+    work.refusals[i] = RegistryFilter();
+    if (scratch.ranges[i].weight == 0 && !isWildcard(text)) {
+      work.refusals[i] = refusalOfRange(text);
+      refusing = refusing || work.refusals[i].kind != RegistryFilter::kNothing;
+    }
+  }
+
+  const std::size_t tags = base_->size();
+  const std::size_t words = wordsFor(tags + 1);
+  work.words.assign(4 * words, 0);
+  Scratch extended = scratch;
+  extended.refused = work.words.data();
+  extended.named = extended.refused + words;
+  extended.candidates = extended.named + words;
+  extended.unnamed = extended.candidates + words;
+  std::copy(scratch.refused, scratch.refused + wordsFor(tags), extended.refused);
+  if (naming) std::copy(scratch.named, scratch.named + wordsFor(tags), extended.named);
+
+  for (const std::uint32_t a : work.taken) {
+    const Addition& addition = additions_[a];
+    bool refused = false;
+    bool named = false;
+    for (std::size_t i = 0; i < outcome.elements && (refusing || naming); ++i) {
+      if (work.refusals[i].kind != RegistryFilter::kNothing &&
+          matches(work.refusals[i], addition)) {
+        refused = true;
+        named = true;
+      } else if (naming && scratch.ranges[i].weight != 0) {
+        const Key key = scratch.keys[i];
+        if (key.kind == Key::kRegistry && matches(namedByForm(key.id), addition)) named = true;
+      }
+    }
+    if (outcome.refuseUnnamed && !named) refused = true;
+    // A refused tag is no candidate: everything is decided as without it, but for a header that
+    // refuses every tag, which the entity answers as if it had none.
+    if (refused && decision.rule != Rule::kHeaderIgnored) continue;
+    Bits refusedBits(extended.refused, tags + 1);
+    if (refused) {
+      refusedBits.set(tags);
+    } else {
+      refusedBits.reset(tags);
+    }
+    Bits namedBits(extended.named, tags + 1);
+    if (named) {
+      namedBits.set(tags);
+    } else {
+      namedBits.reset(tags);
+    }
+    Outcome again = outcome;
+    decideNegotiation(*addition.entity, header, outcome.strict, extended, false, again);
+    if (again.decision.answer != decision.answer) changes.push_back({a, again.decision});
+  }
+}
+
+void writeMeaning(const Entity& entity, std::string_view header, const Scratch& scratch,
+                  const Outcome& outcome, std::string& out) {
+  out.clear();
+  const bool groups = entity.ownGroups() != 0;
+  // Each key once, at its first place: a repeat resolves as the first did and names as much.
+  std::vector<std::tuple<std::uint32_t, Index, Index, std::uint32_t>> seen;
+  seen.reserve(outcome.ranked);
+  for (std::uint32_t place = 1; place <= outcome.ranked; ++place) {
+    const std::uint32_t i = scratch.ranked[place - 1];
+    const std::string_view text = rangeText(header, scratch.ranges[i]);
+    const Key key = isWildcard(text) ? Key() : scratch.keys[i];
+    const std::uint32_t kind = isWildcard(text) ? 9u : static_cast<std::uint32_t>(key.kind);
+    const Index group = groups && !isWildcard(text) ? entity.ownGroupOf(text) : kNoIndex;
+    seen.emplace_back(kind, key.id, group, place);
+  }
+  std::vector<std::tuple<std::uint32_t, Index, Index, std::uint32_t>> firsts = seen;
+  std::sort(firsts.begin(), firsts.end());
+  std::vector<bool> keep(outcome.ranked + 1, false);
+  for (std::size_t k = 0; k < firsts.size(); ++k) {
+    const auto& [kind, id, group, place] = firsts[k];
+    const bool repeat = k > 0 && std::get<0>(firsts[k - 1]) == kind &&
+                        std::get<1>(firsts[k - 1]) == id && std::get<2>(firsts[k - 1]) == group;
+    // A range without a key counts only as the first choice it takes away, or for the own tags
+    // it names.
+    const bool empty = kind == Key::kNone && group == kNoIndex && place != 1;
+    keep[place] = !repeat && !empty;
+  }
+  for (const auto& [kind, id, group, place] : seen) {
+    if (!keep[place]) continue;
+    out += static_cast<char>(kind);
+    appendWord(out, id);
+    if (groups) appendWord(out, group);
+  }
+  // What the ranges of weight 0 refuse (and name), as a set.
+  std::vector<std::tuple<int, Index, Index>> refusals;
+  for (std::size_t i = 0; i < outcome.elements; ++i) {
+    const std::string_view text = rangeText(header, scratch.ranges[i]);
+    if (scratch.ranges[i].weight != 0 || isWildcard(text)) continue;
+    const RegistryFilter filter = refusalOfRange(text);
+    const Index group = groups ? entity.ownGroupOf(text) : kNoIndex;
+    if (filter.kind == RegistryFilter::kNothing && group == kNoIndex) continue;
+    refusals.emplace_back(static_cast<int>(filter.kind), filter.tag, group);
+  }
+  std::sort(refusals.begin(), refusals.end());
+  refusals.erase(std::unique(refusals.begin(), refusals.end()), refusals.end());
+  out += '\x7f';
+  for (const auto& [kind, tag, group] : refusals) {
+    out += static_cast<char>(kind);
+    appendWord(out, tag);
+    if (groups) appendWord(out, group);
+  }
+  if (outcome.refuseUnnamed) out += '*';
+}
+
+}  // namespace detail
+}  // namespace quorvelneg

@@ -1,0 +1,94 @@
+// The tags an entity could add, one at a time, and what each would change: for a site that asks
+// which translation to add next. Each addition's entity is the base with the tag after its own
+// tags, so that a header read for the base is decided again for it without being read again;
+// and which of a header's keys can reach each tag is found once, so that a header is decided
+// again only for the tags that could change its answer.
+#ifndef QUORVEL_NEGOTIATE_SRC_ADDITIONS_H
+#define QUORVEL_NEGOTIATE_SRC_ADDITIONS_H
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "entity.h"
+#include "negotiation.h"
+#include "tag_reading.h"
+#include "text_sink.h"
+
+namespace quorvelneg {
+namespace detail {
+
+// What deciding a header again for the additions reuses from one header to the next.
+struct AdditionWork {
+  std::vector<std::uint32_t> marks;  // by addition: the round that last took it
+  std::uint32_t round = 0;
+  std::vector<std::uint32_t> taken;      // the additions of this round
+  std::vector<RegistryFilter> refusals;  // by range: what a range of weight 0 refuses
+  std::vector<std::uint64_t> words;      // the extended entity's sets
+};
+
+// One addition that changes a header's answer, and the decision of the entity with it.
+struct Change {
+  std::size_t addition = 0;
+  Decision decision;
+};
+
+class Additions {
+ public:
+  // Returns the additions of `tags` (each taken as a request is, and read to its registry form)
+  // to `base`, or null with a message in `error`: a tag without registry form, one the entity
+  // has, one given twice. `base` must outlive them. Throws std::bad_alloc.
+  static std::unique_ptr<Additions> create(const Entity& base,
+                                           const std::vector<std::string_view>& tags,
+                                           TextSink& error);
+
+  const Entity& base() const { return *base_; }
+  std::size_t size() const { return additions_.size(); }
+  // The entity with addition `i`, and the registry tag it adds.
+  const Entity& entity(std::size_t i) const { return *additions_[i].entity; }
+  Index tag(std::size_t i) const { return additions_[i].tag; }
+
+  // Appends to `changes` each addition whose entity answers the header otherwise than the base
+  // did (another tag, or none), with its decision. The header, the scratch and the outcome are
+  // those of its negotiation for the base, with every range read (readEveryRange); the
+  // scratch's sets are left as they were.
+  void changesOf(std::string_view header, const Scratch& scratch, const Outcome& outcome,
+                 AdditionWork& work, std::vector<Change>& changes) const;
+
+ private:
+  struct Addition {
+    Index tag = kNoIndex;
+    Index code = kNoIndex;  // the registry tag of its language code ("de" for de_AT)
+    bool hasOrdinal = false;
+    int ordinal = 0;
+    std::unique_ptr<Entity> entity;
+  };
+
+  Additions() = default;
+  bool matches(const RegistryFilter& filter, const Addition& addition) const;
+
+  const Entity* base_ = nullptr;
+  std::vector<Addition> additions_;
+  // By registry tag: the additions a range or preference with that key can be answered with.
+  std::vector<std::vector<std::uint32_t>> byKey_;
+  // By count q of the site's preferences: the additions the first q of them can reach.
+  std::vector<std::vector<std::uint32_t>> byPreferences_;
+  // The additions with a priority ordinal, smallest first.
+  std::vector<std::uint32_t> byOrdinal_;
+};
+
+// Writes to `out` what the header means to the entity (and to it with tags added): the keys of
+// its ranges taken, in order, without repeats and without the ranges that have none (but the
+// first), the groups of own tags they name, "*" at its place, and the set of what its ranges of
+// weight 0 refuse. Two headers with one meaning get the same answers from the entity and from
+// any entity Additions makes of it, and the same first range form.
+void writeMeaning(const Entity& entity, std::string_view header, const Scratch& scratch,
+                  const Outcome& outcome, std::string& out);
+
+}  // namespace detail
+}  // namespace quorvelneg
+
+#endif  // QUORVEL_NEGOTIATE_SRC_ADDITIONS_H
