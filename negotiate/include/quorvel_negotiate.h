@@ -241,9 +241,9 @@ QUORVEL_NEGOTIATE_API const char* quorvel_negotiation_preference(
    and none ends it) of which at most `size` bytes are written. Two headers with the same meaning
    get the same answers from the entity and from it with any tags of quorvel_additions_new added,
    and have the same first range form; they may differ in letter case, q-values that keep the
-   ranges' order, extensions, ranges without a form but the first, repeated ranges, and the
-   places of ranges in an answer. A log counted by meaning rather than by text keeps every
-   figure. Returns 0 after anything but a header negotiated with an answer or none. */
+   ranges' order, extensions, ranges without a form (but for the first range's form), repeated
+   ranges, and the places of ranges in an answer. A log counted by meaning rather than by text keeps
+   every figure. Returns 0 after anything but a header negotiated with an answer or none. */
 QUORVEL_NEGOTIATE_API size_t quorvel_negotiation_meaning(quorvel_negotiation* negotiation,
                                                          char* buffer, size_t size);
 

@@ -79,6 +79,18 @@ std::unique_ptr<Additions> Additions::create(const Entity& base,
   for (std::uint32_t a = 0; a < additions->additions_.size(); ++a) {
     if (additions->additions_[a].hasOrdinal) additions->byOrdinal_.push_back(a);
   }
+  additions->placeIn_.resize(names.size());
+  for (Index language = 0; language < names.size(); ++language) {
+    if (!names[language].isLanguage) continue;
+    std::vector<std::int16_t>& places = additions->placeIn_[language];
+    places.assign(names.size(), -1);
+    places[language] = 0;
+    std::int16_t place = 1;
+    for (const Index tag : names[language].priorityList) {
+      if (places[tag] < 0) places[tag] = place;
+      ++place;
+    }
+  }
   std::stable_sort(additions->byOrdinal_.begin(), additions->byOrdinal_.end(),
                    [&](std::uint32_t x, std::uint32_t y) {
                      return additions->additions_[x].ordinal < additions->additions_[y].ordinal;
@@ -121,17 +133,37 @@ void Additions::changesOf(std::string_view header, const Scratch& scratch, const
   if (anyTag) {
     for (std::uint32_t a = 0; a < count; ++a) work.taken.push_back(a);
   } else {
+    // The key that decided through its language keeps its answer against a tag that its
+    // language tries later; with its own tag, against any.
+    const Index answered =
+        decision.answer == kNoIndex ? kNoIndex : base_->tag(decision.answer).registry;
+    const auto takeBefore = [&](Key key) {
+      if (decision.language == kNoIndex) return;
+      const int limit = placeOf(decision.language, answered);
+      for (const std::uint32_t a : byKey_[key.id]) {
+        const int place = placeOf(decision.language, additions_[a].tag);
+        if (additions_[a].tag == key.id || (place >= 0 && (limit < 0 || place < limit))) take(a);
+      }
+    };
     const std::size_t lastPlace = byRange ? decision.range : outcome.ranked;
     for (std::size_t place = 1; place <= lastPlace; ++place) {
-      // The range that decided with its own tag keeps it whatever is added.
-      if (byRange && place == decision.range && decision.rule == Rule::kExact) break;
       const Key key = scratch.keys[scratch.ranked[place - 1]];
-      if (key.kind == Key::kRegistry) takeAll(byKey_[key.id]);
+      if (key.kind != Key::kRegistry) continue;
+      if (byRange && place == decision.range) {
+        takeBefore(key);
+      } else {
+        takeAll(byKey_[key.id]);
+      }
     }
     if (!byRange) {
-      const std::size_t preferences = byPreferences_.size() - 1;
-      takeAll(
-          byPreferences_[decision.rule == Rule::kPreference ? decision.preference : preferences]);
+      const std::vector<Key>& site = base_->preferences();
+      const bool byPreference = decision.rule == Rule::kPreference;
+      // The preferences before the one that decided came to nothing; all did, for SOURCE and
+      // dominance.
+      takeAll(byPreferences_[byPreference ? decision.preference - 1 : site.size()]);
+      if (byPreference && site[decision.preference - 1].kind == Key::kRegistry) {
+        takeBefore(site[decision.preference - 1]);
+      }
       if (decision.rule == Rule::kDominance) {
         const int answered = registryNames()[base_->tag(decision.answer).registry].ordinal;
         for (const std::uint32_t a : byOrdinal_) {
@@ -205,55 +237,74 @@ void Additions::changesOf(std::string_view header, const Scratch& scratch, const
 }
 
 void writeMeaning(const Entity& entity, std::string_view header, const Scratch& scratch,
-                  const Outcome& outcome, std::string& out) {
+                  const Outcome& outcome, MeaningWork& work, std::string& out) {
+  using Element = MeaningWork::Element;
   out.clear();
   const bool groups = entity.ownGroups() != 0;
-  // Each key once, at its first place: a repeat resolves as the first did and names as much.
-  std::vector<std::tuple<std::uint32_t, Index, Index, std::uint32_t>> seen;
-  seen.reserve(outcome.ranked);
+  work.elements.clear();
   for (std::uint32_t place = 1; place <= outcome.ranked; ++place) {
     const std::uint32_t i = scratch.ranked[place - 1];
     const std::string_view text = rangeText(header, scratch.ranges[i]);
-    const Key key = isWildcard(text) ? Key() : scratch.keys[i];
-    const std::uint32_t kind = isWildcard(text) ? 9u : static_cast<std::uint32_t>(key.kind);
-    const Index group = groups && !isWildcard(text) ? entity.ownGroupOf(text) : kNoIndex;
-    seen.emplace_back(kind, key.id, group, place);
+    if (isWildcard(text)) {
+      work.elements.push_back({9u, kNoIndex, kNoIndex, place});
+      continue;
+    }
+    const Key key = scratch.keys[i];
+    const Index group = groups ? entity.ownGroupOf(text) : kNoIndex;
+    work.elements.push_back({static_cast<std::uint32_t>(key.kind), key.id, group, place});
   }
-  std::vector<std::tuple<std::uint32_t, Index, Index, std::uint32_t>> firsts = seen;
-  std::sort(firsts.begin(), firsts.end());
-  std::vector<bool> keep(outcome.ranked + 1, false);
-  for (std::size_t k = 0; k < firsts.size(); ++k) {
-    const auto& [kind, id, group, place] = firsts[k];
-    const bool repeat = k > 0 && std::get<0>(firsts[k - 1]) == kind &&
-                        std::get<1>(firsts[k - 1]) == id && std::get<2>(firsts[k - 1]) == group;
-    // A range without a key counts only as the first choice it takes away, or for the own tags
-    // it names.
-    const bool empty = kind == Key::kNone && group == kNoIndex && place != 1;
-    keep[place] = !repeat && !empty;
+  // Each key once, at its first place: a repeat resolves as the first did and names as much. A
+  // range without a key counts only for the own tags it names.
+  const auto same = [](const Element& a, const Element& b) {
+    return a.kind == b.kind && a.id == b.id && a.group == b.group;
+  };
+  work.keep.assign(outcome.ranked + 1, true);
+  if (work.elements.size() <= 16) {
+    for (std::size_t k = 1; k < work.elements.size(); ++k) {
+      for (std::size_t j = 0; j < k && work.keep[work.elements[k].place]; ++j) {
+        if (same(work.elements[j], work.elements[k])) work.keep[work.elements[k].place] = false;
+      }
+    }
+  } else {
+    work.sorted = work.elements;
+    std::sort(work.sorted.begin(), work.sorted.end(), [](const Element& a, const Element& b) {
+      return std::tie(a.kind, a.id, a.group, a.place) < std::tie(b.kind, b.id, b.group, b.place);
+    });
+    for (std::size_t k = 1; k < work.sorted.size(); ++k) {
+      if (same(work.sorted[k - 1], work.sorted[k])) work.keep[work.sorted[k].place] = false;
+    }
   }
-  for (const auto& [kind, id, group, place] : seen) {
-    if (!keep[place]) continue;
-    out += static_cast<char>(kind);
-    appendWord(out, id);
-    if (groups) appendWord(out, group);
+  // First the form of the first range, which a header without it would not have (xx, de is
+  // answered as de, but its first range has no form).
+  const bool firstHasForm =
+      !work.elements.empty() &&
+      (work.elements.front().kind == Key::kRegistry || work.elements.front().kind == Key::kOwn);
+  out += static_cast<char>(firstHasForm ? work.elements.front().kind : 0u);
+  appendWord(out, firstHasForm ? work.elements.front().id : kNoIndex);
+  for (const Element& element : work.elements) {
+    if (!work.keep[element.place]) continue;
+    if (element.kind == Key::kNone && element.group == kNoIndex) continue;
+    out += static_cast<char>(element.kind);
+    appendWord(out, element.id);
+    if (groups) appendWord(out, element.group);
   }
   // What the ranges of weight 0 refuse (and name), as a set.
-  std::vector<std::tuple<int, Index, Index>> refusals;
+  work.refusals.clear();
   for (std::size_t i = 0; i < outcome.elements; ++i) {
     const std::string_view text = rangeText(header, scratch.ranges[i]);
     if (scratch.ranges[i].weight != 0 || isWildcard(text)) continue;
     const RegistryFilter filter = refusalOfRange(text);
     const Index group = groups ? entity.ownGroupOf(text) : kNoIndex;
     if (filter.kind == RegistryFilter::kNothing && group == kNoIndex) continue;
-    refusals.emplace_back(static_cast<int>(filter.kind), filter.tag, group);
+    work.refusals.push_back({static_cast<int>(filter.kind), filter.tag, group});
   }
-  std::sort(refusals.begin(), refusals.end());
-  refusals.erase(std::unique(refusals.begin(), refusals.end()), refusals.end());
+  std::sort(work.refusals.begin(), work.refusals.end());
+  work.refusals.erase(std::unique(work.refusals.begin(), work.refusals.end()), work.refusals.end());
   out += '\x7f';
-  for (const auto& [kind, tag, group] : refusals) {
-    out += static_cast<char>(kind);
-    appendWord(out, tag);
-    if (groups) appendWord(out, group);
+  for (const MeaningWork::Refusal& refusal : work.refusals) {
+    out += static_cast<char>(refusal.kind);
+    appendWord(out, refusal.tag);
+    if (groups) appendWord(out, refusal.group);
   }
   if (outcome.refuseUnnamed) out += '*';
 }

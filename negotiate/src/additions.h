@@ -78,15 +78,48 @@ class Additions {
   std::vector<std::vector<std::uint32_t>> byPreferences_;
   // The additions with a priority ordinal, smallest first.
   std::vector<std::uint32_t> byOrdinal_;
+  // By registry language: each registry tag's place in the order its available tags are tried
+  // (the language itself, then its priority list), or -1.
+  std::vector<std::vector<std::int16_t>> placeIn_;
+  int placeOf(Index language, Index tag) const {
+    return language < placeIn_.size() && !placeIn_[language].empty() ? placeIn_[language][tag] : -1;
+  }
 };
 
-// Writes to `out` what the header means to the entity (and to it with tags added): the keys of
-// its ranges taken, in order, without repeats and without the ranges that have none (but the
-// first), the groups of own tags they name, "*" at its place, and the set of what its ranges of
-// weight 0 refuse. Two headers with one meaning get the same answers from the entity and from
-// any entity Additions makes of it, and the same first range form.
+// What writing a meaning reuses from one header to the next.
+struct MeaningWork {
+  struct Element {
+    std::uint32_t kind;
+    Index id;
+    Index group;
+    std::uint32_t place;
+  };
+  std::vector<Element> elements;
+  std::vector<Element> sorted;
+  std::vector<bool> keep;
+  struct Refusal {
+    int kind;
+    Index tag;
+    Index group;
+    bool operator<(const Refusal& other) const {
+      return kind != other.kind ? kind < other.kind
+             : tag != other.tag ? tag < other.tag
+                                : group < other.group;
+    }
+    bool operator==(const Refusal& other) const {
+      return kind == other.kind && tag == other.tag && group == other.group;
+    }
+  };
+  std::vector<Refusal> refusals;
+};
+
+// Writes to `out` what the header means to the entity (and to it with tags added): the form of
+// its first range taken, then the keys of its ranges taken, in order, without repeats and
+// without the ranges that have none, the groups of own tags they name, "*" at its place, and the
+// set of what its ranges of weight 0 refuse. Two headers with one meaning get the same answers from
+// the entity and from any entity Additions makes of it, and the same first range form.
 void writeMeaning(const Entity& entity, std::string_view header, const Scratch& scratch,
-                  const Outcome& outcome, std::string& out);
+                  const Outcome& outcome, MeaningWork& work, std::string& out);
 
 }  // namespace detail
 }  // namespace quorvelneg

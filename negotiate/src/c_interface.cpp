@@ -38,6 +38,7 @@ struct quorvel_negotiation {
   bool headerRead = false;
   detail::Scratch laidOut;
   detail::AdditionWork work;
+  detail::MeaningWork meaningWork;
   std::vector<detail::Change> changes;
   std::string meaning;
   std::string_view header;                // the caller's header or request
@@ -369,6 +370,7 @@ int quorvel_negotiate_detailed(const quorvel_entity* entity, const char* header,
       if (negotiation->scratch.size() < words) negotiation->scratch.resize(words);
       const detail::Scratch scratch =
           detail::layOutScratch(negotiation->scratch.data(), elements, decider);
+      negotiation->laidOut = scratch;
       status = detail::negotiateHeader(decider, text, (flags & QUORVEL_STRICT) != 0, scratch, true,
                                        negotiation->outcome, kept);
       if (status != QUORVEL_MALFORMED) keepAccount(negotiation, decider, scratch);
@@ -382,8 +384,6 @@ int quorvel_negotiate_detailed(const quorvel_entity* entity, const char* header,
       negotiation->header = text;
       negotiation->status = status;
       negotiation->headerRead = true;
-      negotiation->laidOut =
-          detail::layOutScratch(negotiation->scratch.data(), detail::elementBound(text), decider);
     }
     message.finish();
     return status;
@@ -575,7 +575,7 @@ size_t quorvel_negotiation_meaning(quorvel_negotiation* negotiation, char* buffe
   }
   try {
     detail::writeMeaning(*negotiation->entity, negotiation->header, negotiation->laidOut,
-                         negotiation->outcome, negotiation->meaning);
+                         negotiation->outcome, negotiation->meaningWork, negotiation->meaning);
   } catch (...) {
     return 0;
   }
