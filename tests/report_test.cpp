@@ -22,6 +22,7 @@
 
 #include "input/line_reader.h"
 #include "input/tag_input.h"
+#include "quorvel_negotiate.hpp"
 #include "report/log_format.h"
 #include "report/log_time.h"
 #include "report/request_tally.h"
@@ -471,17 +472,56 @@ TEST(LogTimeTest, NamesDaysWeeksAndMonths) {
   }
 }
 
-// ---- Counting lines by header ------------------------------------------------------------------
+// ---- Counting requests by meaning --------------------------------------------------------
 
-tool::RequestTally tallyOf(const std::vector<std::string>& lines, bool strict = false,
-                           tool::InputFormat format = tool::InputFormat::kCounted) {
-  tool::LogFormatOptions options;
-  options.format = format;
-  tool::RequestTally tally(strict, options);
-  tally.beginInput("log");
+// A report on lines, each header negotiated by the negotiation library for an entity.
+struct Tallied {
+  quorvel::Entity entity;
+  tool::Candidates candidates;
+  tool::HeaderEvaluator evaluator;
+  tool::EvaluationPool pool;
+  tool::ReportFigures figures;
+  tool::RequestTally tally;
+
+  Tallied(const std::vector<std::string>& available, const std::vector<std::string>& prefer,
+          const std::vector<std::string>& tried,
+          tool::InputFormat format = tool::InputFormat::kCounted, bool strict = false,
+          std::size_t threads = 2)
+      : entity(available, prefer),
+        candidates(entity, tried),
+        evaluator(candidates),
+        pool(candidates, threads),
+        figures(evaluator),
+        tally(evaluator, pool, figures.sink(), strict, optionsOf(format)) {
+    tally.beginInput("log");
+  }
+
+  static tool::LogFormatOptions optionsOf(tool::InputFormat format) {
+    tool::LogFormatOptions options;
+    options.format = format;
+    return options;
+  }
+
+  Tallied& add(const std::vector<std::string>& lines) {
+    for (const auto& text : lines) tally.add({text, ++number, false});
+    return *this;
+  }
+
+  tool::Report report(std::size_t top = 10) {
+    tally.finish();
+    return tool::buildReport(tally, figures, top);
+  }
+
   std::uint64_t number = 0;
-  for (const auto& text : lines) tally.add({text, ++number, false});
-  return tally;
+};
+
+const std::vector<std::string> kSite = {"de_DE", "en_US", "fr_FR"};
+
+// A header of `count` ranges, empty elements between them.
+std::string rangesOf(std::size_t count) {
+  std::string header = "en";
+  for (std::size_t i = 1; i < count; ++i) header += ", ,de;q=0.5";
+  return header;
 }
 
 struct TallyRow {
@@ -510,8 +550,17 @@ const std::vector<TallyRow> kTallyRows = {
      0,
      0,
      ""},
-    {"empty and blank headers", kPlain, {"", " "}, 2, 2, 0, 0, 2, ""},
-    {"counted lines without header", kCounted, {"3\t", "4\t "}, 7, 2, 0, 0, 2, ""},
+    {"one meaning in several spellings",
+     kPlain,
+     {"de-DE,de;q=0.9", "DE-de, de;q=0.8", "de-DE-u-co-phonebk,de;q=0.9,xx;q=0.1", "de"},
+     4,
+     2,
+     0,
+     0,
+     0,
+     ""},
+    {"empty and blank headers", kPlain, {"", " "}, 2, 1, 0, 0, 2, ""},
+    {"counted lines without header", kCounted, {"3\t", "4\t "}, 7, 1, 0, 0, 2, ""},
     {"malformed header",
      kPlain,
      {"en", "en;q=1.5", "en;q=1.5"},
@@ -545,38 +594,50 @@ const std::vector<TallyRow> kTallyRows = {
      0,
      "is not a language range"},
     {"tab inside a header is white space", kPlain, {"en,\tde"}, 1, 1, 0, 0, 0, ""},
+    {"ranges up to the bound", kPlain, {rangesOf(tool::kMaxRanges)}, 1, 1, 0, 0, 0, ""},
+    {"more ranges than the bound",
+     kPlain,
+     {rangesOf(tool::kMaxRanges + 1), "en"},
+     1,
+     1,
+     1,
+     1,
+     0,
+     "more than 100 ranges"},
 };
 
-TEST(RequestTallyTest, CountsRequestsByDistinctHeader) {
+TEST(RequestTallyTest, CountsRequestsByMeaning) {
   for (const TallyRow& row : kTallyRows) {
     SCOPED_TRACE(row.name);
-    const tool::RequestTally tally = tallyOf(row.lines, false, row.format);
-    EXPECT_EQ(tally.totals().linesRead, row.lines.size());
-    EXPECT_EQ(tally.totals().requests, row.requests);
-    EXPECT_EQ(tally.headers().size(), row.distinct);
-    EXPECT_EQ(tally.totals().refusedLines, row.refused);
-    EXPECT_EQ(tally.totals().refusedRequests, row.refusedRequests);
-    EXPECT_EQ(tally.totals().noHeaderLines, row.noHeader);
-    ASSERT_EQ(tally.inputs().size(), 1u);
-    EXPECT_EQ(tally.inputs()[0].requests, row.requests);
-    EXPECT_EQ(tally.inputs()[0].refusedRequests, row.refusedRequests);
+    Tallied run(kSite, {"en_US"}, {}, row.format);
+    run.add(row.lines);
+    const tool::Report report = run.report();
+    EXPECT_EQ(report.totals.linesRead, row.lines.size());
+    EXPECT_EQ(report.totals.requests, row.requests);
+    EXPECT_EQ(report.distinctHeaders, row.distinct);
+    EXPECT_TRUE(report.distinctHeadersExact);
+    EXPECT_EQ(report.totals.refusedLines, row.refused);
+    EXPECT_EQ(report.totals.refusedRequests, row.refusedRequests);
+    EXPECT_EQ(report.totals.noHeaderLines, row.noHeader);
+    ASSERT_EQ(report.inputs.size(), 1u);
+    EXPECT_EQ(report.inputs[0].requests, row.requests);
+    EXPECT_EQ(report.inputs[0].refusedRequests, row.refusedRequests);
     if (!row.firstReason.empty()) {
-      ASSERT_FALSE(tally.refused().empty());
-      EXPECT_NE(tally.refused().front().reason.find(row.firstReason), std::string::npos)
-          << tally.refused().front().reason;
+      ASSERT_FALSE(report.refused.empty());
+      EXPECT_NE(report.refused.front().reason.find(row.firstReason), std::string::npos)
+          << report.refused.front().reason;
     }
   }
 }
 
 TEST(RequestTallyTest, ARequestTotalThatWouldOverflowIsAnError) {
   // 9 223 373 lines of the largest count pass 2^63 - 1.
-  tool::LogFormatOptions counted;
-  counted.format = kCounted;
-  tool::RequestTally tally(false, counted);
-  tally.beginInput("log");
+  Tallied run(kSite, {}, {});
   const std::string text = "1000000000000\ten";
   try {
-    for (std::uint64_t number = 1; number <= 9223373; ++number) tally.add({text, number, false});
+    for (std::uint64_t number = 1; number <= 9223373; ++number)
+      run.tally.add({text, number, false});
+    run.tally.finish();
     ADD_FAILURE() << "nothing thrown";
   } catch (const tool::InputError& error) {
     EXPECT_NE(std::string(error.what())
@@ -593,65 +654,63 @@ TEST(RequestTallyTest, KeepsTheFirstRefusedLinesWithTheirNumbers) {
     lines.push_back("en");
     lines.push_back("en;q=" + std::to_string(i + 2));
   }
-  const tool::RequestTally tally = tallyOf(lines, false, kPlain);
-  EXPECT_EQ(tally.totals().refusedLines, 10u);
-  ASSERT_EQ(tally.refused().size(), tool::kRefusedLinesShown);
+  Tallied run(kSite, {}, {}, kPlain);
+  const tool::Report report = run.add(lines).report();
+  EXPECT_EQ(report.totals.refusedLines, 10u);
+  ASSERT_EQ(report.refused.size(), tool::kRefusedLinesShown);
   for (std::size_t i = 0; i < tool::kRefusedLinesShown; ++i) {
-    EXPECT_EQ(tally.refused()[i].line, 2 * i + 2);
-    EXPECT_EQ(tally.refused()[i].input, "log");
+    EXPECT_EQ(report.refused[i].line, 2 * i + 2);
+    EXPECT_EQ(report.refused[i].input, "log");
   }
-  EXPECT_EQ(tally.headers().front()->requests, 10u);
+  EXPECT_EQ(report.totals.requests, 10u);
 }
 
 TEST(RequestTallyTest, StrictStopsAtTheFirstRefusedLine) {
   try {
-    tallyOf({"en", "de", "de;q=x", "fr;q=2"}, true, kPlain);
+    Tallied run(kSite, {}, {}, kPlain, true);
+    run.add({"en", "de", "de;q=x", "fr;q=2"}).report();
     ADD_FAILURE() << "nothing thrown";
   } catch (const tool::InputError& error) {
     EXPECT_EQ(std::string(error.what()).rfind("\"log\" line 3: ", 0), 0u) << error.what();
   }
 }
 
-// ---- The report's arithmetic -------------------------------------------------------------------
-
-// Outcomes by header, as a negotiation would give them; `added` lists what changes when a tag is
-// added to the entity.
-struct FakeEntity {
-  std::map<std::string, tool::HeaderOutcome> outcomes;
-  std::map<std::string, std::map<std::string, std::string>> added;  // tag -> header -> served
-};
-
-tool::NegotiatorFactory negotiatorsOf(const FakeEntity& entity) {
-  return [&entity](const std::string& addedTag) -> tool::Negotiator {
-    return [&entity, addedTag](std::string_view text) {
-      const std::string header(text);
-      tool::HeaderOutcome outcome = entity.outcomes.at(header);
-      const auto tag = entity.added.find(addedTag);
-      if (tag != entity.added.end() && tag->second.count(header) != 0) {
-        // The fake's tags are written in registry form.
-        outcome.served = tag->second.at(header);
-        outcome.servedForm = outcome.served;
-      }
-      return outcome;
-    };
-  };
+TEST(RequestTallyTest, GivesTheSameFiguresOnAnyNumberOfThreads) {
+  const char* const languages[] = {"de", "fr", "ja", "it", "es-MX", "pt-BR", "zh-Hant", "nl"};
+  std::vector<std::string> lines;
+  for (int i = 0; i < 30000; ++i) {
+    lines.push_back(std::to_string(i % 7 + 1) + "\t" + languages[i % 8] + ";q=0.9" +
+                    std::to_string(i % 89) + "," + languages[(i / 8) % 8] + ";q=0.5" +
+                    (i % 5 == 0 ? ",en;q=0" : ""));
+  }
+  std::vector<tool::Report> reports;
+  for (const std::size_t threads : {std::size_t{1}, std::size_t{2}, std::size_t{7}}) {
+    Tallied run(kSite, {"en_US"}, {"ja_JP", "fr_CH", "de_AT", "en_GB"}, kCounted, false, threads);
+    reports.push_back(run.add(lines).report());
+  }
+  for (std::size_t i = 1; i < reports.size(); ++i) {
+    EXPECT_EQ(reports[i].totals.requests, reports[0].totals.requests);
+    EXPECT_EQ(reports[i].distinctHeaders, reports[0].distinctHeaders);
+    ASSERT_EQ(reports[i].next.size(), reports[0].next.size());
+    for (std::size_t g = 0; g < reports[0].next.size(); ++g) {
+      EXPECT_EQ(reports[i].next[g].tag, reports[0].next[g].tag);
+      EXPECT_EQ(reports[i].next[g].firstChoice, reports[0].next[g].firstChoice);
+    }
+    ASSERT_EQ(reports[i].served.size(), reports[0].served.size());
+    for (std::size_t s = 0; s < reports[0].served.size(); ++s) {
+      EXPECT_EQ(reports[i].served[s].requests, reports[0].served[s].requests);
+    }
+  }
+  // The same two languages in either order with and without a refusal; one language alone.
+  EXPECT_EQ(reports[0].distinctHeaders, (8u * 7 + 8) * 2);
 }
 
-TEST(ReportTest, CountsServedRulesAndUnmetDemand) {
-  const FakeEntity entity{{
-                              {"de-DE", {"de_DE", "exact", "de_DE", "de_DE"}},
-                              // A language alone is met by any of its tags.
-                              {"de", {"de_DE", "language", "de", "de_DE"}},
-                              {"ja", {"en_US", "preference", "ja", "en_US"}},
-                              {"ja-JP", {"en_US", "preference", "ja_JP", "en_US"}},
-                              {"fr-CH", {"fr_FR", "language", "fr_CH", "fr_FR"}},
-                              {"", {"en_US", "preference", "", "en_US"}},
-                          },
-                          {}};
-  const tool::RequestTally tally =
-      tallyOf({"5\tde-DE", "2\tde", "3\tja", "1\tja-JP", "4\tfr-CH", "6\t", "1\tde-DE"});
-  const tool::Report report = tool::buildReport(tally, negotiatorsOf(entity), {}, 10);
+// ---- The report's arithmetic -------------------------------------------------------------------
 
+TEST(ReportTest, CountsServedRulesAndUnmetDemand) {
+  Tallied run(kSite, {"en_US"}, {});
+  const tool::Report report =
+      run.add({"5\tde-DE", "2\tde", "3\tja", "1\tja-JP", "4\tfr-CH", "6\t", "1\tde-DE"}).report();
   EXPECT_EQ(report.totals.requests, 22u);
   EXPECT_EQ(report.distinctHeaders, 6u);
   std::vector<std::pair<std::string, std::uint64_t>> served;
@@ -672,38 +731,26 @@ TEST(ReportTest, CountsServedRulesAndUnmetDemand) {
   ASSERT_EQ(report.unmet.size(), 3u);
   EXPECT_EQ(report.unmet[0].firstChoice, "fr_CH");
   EXPECT_EQ(report.unmet[0].requests, 4u);
+  EXPECT_EQ(report.unmet[0].language, "fr");
   EXPECT_EQ(report.unmet[1].firstChoice, "ja");
   EXPECT_EQ(report.unmet[1].requests, 3u);
   ASSERT_EQ(report.unmet[1].servedInstead.size(), 1u);
   EXPECT_EQ(report.unmet[1].servedInstead[0].name, "en_US");
+  EXPECT_EQ(report.unmet[1].servedInstead[0].language, "en");
   EXPECT_EQ(report.unmet[2].firstChoice, "ja_JP");
 }
 
 TEST(ReportTest, RanksCandidatesByRequestsGained) {
-  const FakeEntity entity{{
-                              {"ja", {"en_US", "preference", "ja", "en_US"}},
-                              {"ja-JP", {"en_US", "preference", "ja_JP", "en_US"}},
-                              {"fr-CH", {"fr_FR", "language", "fr_CH", "fr_FR"}},
-                              {"pt-BR", {"en_US", "preference", "pt_BR", "en_US"}},
-                              {"de", {"de_DE", "language", "de", "de_DE"}},
-                          },
-                          {
-                              {"ja_JP", {{"ja", "ja_JP"}, {"ja-JP", "ja_JP"}}},
-                              {"fr_CH", {{"fr-CH", "fr_CH"}}},
-                              {"pt_BR", {{"pt-BR", "pt_BR"}}},
-                              // A tag that takes requests from their first choice loses them.
-                              {"de_AT", {{"de", "en_US"}}},
-                          }};
-  const tool::RequestTally tally = tallyOf({"3\tja", "2\tja-JP", "9\tfr-CH", "4\tpt-BR", "6\tde"});
-  const tool::Report report = tool::buildReport(tally, negotiatorsOf(entity),
-                                                {"de_AT", "fr_CH", "it_IT", "ja_JP", "pt_BR"}, 3);
-
+  Tallied run(kSite, {"en_US"}, {"de_AT", "fr_CH", "it_IT", "ja_JP", "pt_BR"});
+  run.add({"3\tja", "2\tja-JP", "9\tfr-CH", "4\tpt-BR", "6\tde"});
+  const tool::Report report = run.report(3);
   EXPECT_EQ(report.candidates, 5u);
   struct Expected {
     std::string tag;
     std::int64_t firstChoice;
     std::int64_t language;
   };
+  // de_AT comes after de_DE for "de": it changes nothing, as it_IT, which nobody asks for.
   const std::vector<Expected> expected = {{"fr_CH", 9, 0}, {"ja_JP", 5, 5}, {"pt_BR", 4, 4}};
   ASSERT_EQ(report.next.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -712,39 +759,21 @@ TEST(ReportTest, RanksCandidatesByRequestsGained) {
     EXPECT_EQ(report.next[i].firstChoice, expected[i].firstChoice);
     EXPECT_EQ(report.next[i].language, expected[i].language);
   }
-
-  const tool::Report all = tool::buildReport(tally, negotiatorsOf(entity),
-                                             {"de_AT", "fr_CH", "it_IT", "ja_JP", "pt_BR"}, 10);
-  ASSERT_EQ(all.next.size(), 4u) << "it_IT gains nothing and is left out";
-  EXPECT_EQ(all.next.back().tag, "de_AT");
-  EXPECT_EQ(all.next.back().firstChoice, -6);
-  EXPECT_EQ(all.next.back().language, -6);
+  EXPECT_EQ(report.next[1].firstChoiceOf, 2u);  // ja_JP itself; "ja" is the language
 }
 
 TEST(ReportTest, ClassifiesServedLanguagesByTheRegistry) {
-  const FakeEntity entity{
-      {
-          // nb_NO stands in the priority list of no: its visitors read their language.
-          {"no", {"nb_NO", "language", "no", "nb_NO"}},
-          // zh_CN and zh_TW are languages of their own.
-          {"zh-CN", {"zh_TW", "preference", "zh_CN", "zh_TW"}},
-          {"zh", {"zh_TW", "language", "zh", "zh_TW"}},
-          {"fr-CH", {"fr_FR", "language", "fr_CH", "fr_FR"}},
-          {"ja", {"SOURCE", "source", "ja", "SOURCE"}},
-          {"ko", {"", "none", "ko", ""}},
-          {"", {"de_DE", "dominance", "", "de_DE"}},
-          {"*", {"de_DE", "wildcard", "", "de_DE"}},
-          {"it", {"de_DE", "dominance", "it", "de_DE"}},
-      },
-      {}};
-  const tool::RequestTally tally = tallyOf(
+  // No preference: dominance chooses de_DE.
+  Tallied run({"nb_NO", "zh_TW", "fr_FR", "de_DE"}, {}, {});
+  run.add(
       {"2\tno", "3\tzh-CN", "5\tzh", "7\tfr-CH", "11\tja", "13\tko", "17\t", "19\t*", "23\tit"});
-  const tool::Report report = tool::buildReport(tally, negotiatorsOf(entity), {}, 10);
+  const tool::Report report = run.report();
+  // nb_NO stands in the priority list of no; zh_CN and zh_TW are languages of their own.
   EXPECT_EQ(report.languages.inLanguage, 2u + 5 + 7);
   EXPECT_EQ(report.languages.firstChoiceMet, 2u + 5);
   EXPECT_EQ(report.languages.otherLanguage, 3u + 11 + 13 + 23);
   EXPECT_EQ(report.languages.noFirstChoice, 17u + 19);
-  EXPECT_EQ(report.dominance.requests, 17u + 23);
+  EXPECT_EQ(report.dominance.requests, 3u + 11 + 13 + 17 + 23);
   ASSERT_EQ(report.dominance.tags.size(), 1u);
   EXPECT_EQ(report.dominance.tags[0].name, "de_DE");
   EXPECT_EQ(report.dominance.tags[0].language, "de");
@@ -756,23 +785,10 @@ TEST(ReportTest, ClassifiesServedLanguagesByTheRegistry) {
 }
 
 TEST(ReportTest, GroupsTheGainsByTheTagsLanguage) {
-  const FakeEntity entity{{
-                              {"es-AR", {"en_US", "preference", "es_AR", "en_US"}},
-                              {"es-MX", {"en_US", "preference", "es_MX", "en_US"}},
-                              {"zh-HK", {"en_US", "preference", "zh_HK", "en_US"}},
-                              {"de", {"de_DE", "language", "de", "de_DE"}},
-                          },
-                          {
-                              {"es_MX", {{"es-AR", "es_MX"}, {"es-MX", "es_MX"}}},
-                              {"es_ES", {{"es-AR", "es_ES"}, {"es-MX", "es_ES"}}},
-                              {"es_AR", {{"es-AR", "es_AR"}, {"es-MX", "es_AR"}}},
-                              // zh_HK's language is zh_TW, not zh.
-                              {"zh_HK", {{"zh-HK", "zh_HK"}}},
-                          }};
-  const tool::RequestTally tally = tallyOf({"3\tes-AR", "8\tes-MX", "4\tzh-HK", "9\tde"});
-  const tool::Report report = tool::buildReport(tally, negotiatorsOf(entity),
-                                                {"de_AT", "es_AR", "es_ES", "es_MX", "zh_HK"}, 10);
-  ASSERT_EQ(report.byLanguage.size(), 2u);
+  const std::vector<std::string> tried = {"de_AT", "es_AR", "es_ES", "es_MX", "zh_HK"};
+  const std::vector<std::string> lines = {"3\tes-AR", "8\tes-MX", "4\tzh-HK", "9\tde"};
+  const tool::Report report = Tallied({"en_US"}, {}, tried).add(lines).report();
+  ASSERT_EQ(report.byLanguage.size(), 3u);
   const tool::LanguageGain& spanish = report.byLanguage[0];
   EXPECT_EQ(spanish.language, "es");
   EXPECT_EQ(spanish.readers, 11);
@@ -786,21 +802,16 @@ TEST(ReportTest, GroupsTheGainsByTheTagsLanguage) {
   EXPECT_EQ(spanish.choices[2].tag, "es_ES");
   EXPECT_EQ(spanish.choices[2].language, 11);
   EXPECT_EQ(spanish.choices[2].firstChoice, 0);
-  EXPECT_EQ(report.byLanguage[1].language, "zh_TW");
-  EXPECT_EQ(report.byLanguage[1].readers, 4);
+  EXPECT_EQ(report.byLanguage[1].language, "de");
+  EXPECT_EQ(report.byLanguage[1].readers, 9);
+  // zh_HK's language is zh_TW, not zh.
+  EXPECT_EQ(report.byLanguage[2].language, "zh_TW");
+  EXPECT_EQ(report.byLanguage[2].readers, 4);
 
-  const tool::Report top = tool::buildReport(tally, negotiatorsOf(entity),
-                                             {"de_AT", "es_AR", "es_ES", "es_MX", "zh_HK"}, 1);
-  EXPECT_EQ(top.byLanguage.size(), 1u);
+  EXPECT_EQ(Tallied({"en_US"}, {}, tried).add(lines).report(1).byLanguage.size(), 1u);
 }
 
 TEST(ReportTest, CountsFirstChoicesAndLanguagesByPeriod) {
-  const FakeEntity entity{{
-                              {"de", {"de_DE", "language", "de", "de_DE"}},
-                              {"ja", {"en_US", "preference", "ja", "en_US"}},
-                              {"", {"en_US", "preference", "", "en_US"}},
-                          },
-                          {}};
   const auto line = [](const char* time, const char* header) {
     return std::string("h - - [") + time + R"(] "GET / HTTP/1.1" 200 1 "-" "ua" ")" + header + "\"";
   };
@@ -828,14 +839,9 @@ TEST(ReportTest, CountsFirstChoicesAndLanguagesByPeriod) {
   };
   for (const auto& unit : units) {
     SCOPED_TRACE(static_cast<int>(unit.first));
-    tool::LogFormatOptions options;
-    options.format = kCombinedForm;
-    tool::RequestTally tally(false, options);
-    tally.countByPeriod(unit.first);
-    tally.beginInput("log");
-    std::uint64_t number = 0;
-    for (const auto& text : lines) tally.add({text, ++number, false});
-    const tool::Report report = tool::buildReport(tally, negotiatorsOf(entity), {}, 10);
+    Tallied run(kSite, {"en_US"}, {}, kCombinedForm);
+    run.tally.countByPeriod(unit.first);
+    const tool::Report report = run.add(lines).report();
     EXPECT_TRUE(report.period.known);
     EXPECT_EQ(tool::isoTime(report.period.first), "2026-10-10T10:00:00Z");
     EXPECT_EQ(tool::isoTime(report.period.last), "2026-10-12T06:00:00Z");
@@ -847,6 +853,9 @@ TEST(ReportTest, CountsFirstChoicesAndLanguagesByPeriod) {
       EXPECT_EQ(period.requests, expected.requests);
       EXPECT_EQ(period.languages.inLanguage, expected.inLanguage);
       EXPECT_EQ(period.languages.noFirstChoice, expected.noFirstChoice);
+      EXPECT_EQ(period.languages.inLanguage + period.languages.otherLanguage +
+                    period.languages.noFirstChoice,
+                period.requests);
       std::vector<std::string> firstChoices;
       for (const auto& choice : period.firstChoices) firstChoices.push_back(choice.name);
       std::sort(firstChoices.begin(), firstChoices.end());

@@ -46,7 +46,7 @@ def compare(label, report, expected, factor=1):
     """report: the figures read back from one format, as plain dicts of integers."""
     scaled = lambda counts: {key: value * factor for key, value in counts.items()}
     totals = {"linesRead": expected["linesRead"], "requests": expected["requests"],
-              "distinctHeaders": expected["distinctValues"],
+              "distinctHeaders": expected["distinctHeaders"],
               "refusedLines": expected["refusedLines"],
               "refusedRequests": expected["refusedRequests"]}
     # The text form counts requests without a header, the others lines and requests.

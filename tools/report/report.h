@@ -3,41 +3,18 @@
 #ifndef QUORVEL_TOOLS_REPORT_H
 #define QUORVEL_TOOLS_REPORT_H
 
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
-#include <exception>
-#include <functional>
-#include <mutex>
+#include <map>
 #include <string>
-#include <string_view>
-#include <thread>
 #include <vector>
 
+#include "report/header_evaluator.h"
 #include "report/log_time.h"
 #include "report/registry_language.h"
 #include "report/request_tally.h"
 
 namespace quorvel_tool {
-
-// What one header is served, as the report counts it.
-struct HeaderOutcome {
-  std::string served;       // as the site spells it; empty when nothing serves it
-  std::string rule;         // the rule's short name ("exact", "language", ...)
-  std::string firstChoice;  // registry form of the highest-weighted range; empty if none
-  // The form the served tag is matched on (its registry form, or the site's own tag), which
-  // first choices are compared with.
-  std::string servedForm;
-};
-
-// Negotiates a well-formed header value for one entity. A negotiator is used by one thread at a
-// time, so that it may keep what it reuses from one header to the next.
-using Negotiator = std::function<HeaderOutcome(std::string_view header)>;
-// Returns a negotiator for the entity with `addedTag` added to its available tags, or for the
-// entity as it is when `addedTag` is empty. Called from one thread, once for each tag and each
-// thread that negotiates.
-using NegotiatorFactory = std::function<Negotiator(const std::string& addedTag)>;
 
 struct RequestCount {
   std::string name;
@@ -112,7 +89,12 @@ struct PeriodFigures {
 
 struct Report {
   TallyTotals totals;
+  // Distinct headers by meaning (the same ranges in registry form in the same order, whatever
+  // their case, q-values, extensions and ranges without a form but the first).
   std::size_t distinctHeaders = 0;
+  // False when the log had too many distinct meanings to keep them all in memory:
+  // distinctHeaders is then a lower bound (every other figure stays exact).
+  bool distinctHeadersExact = true;
   std::vector<RefusedLine> refused;
   std::vector<RequestCount> served;  // by requests, most first; an empty name serves nothing
   std::vector<RequestCount> byRule;  // every rule of kRuleOrder, in that order
@@ -134,56 +116,40 @@ struct Report {
 // The rules in the order the report lists them.
 extern const std::vector<std::string> kRuleOrder;
 
-// Negotiates each distinct header for the entity, and again for the entity with each
-// candidate added, on a few threads of its own. Headers are handed over as they are first
-// read, so that this work is done while the rest of the input is still being counted: the
-// outcomes do not depend on how often a header comes.
-class HeaderEvaluator {
+// The report's figures, counted class by class as the tally hands the classes over (a ClassSink
+// of it): the requests of each class added to what it is served, by which rule, whether its first
+// choice is met, and what each candidate would change.
+class ReportFigures {
  public:
-  HeaderEvaluator(const NegotiatorFactory& negotiators, std::vector<std::string> candidates);
-  ~HeaderEvaluator();
-  HeaderEvaluator(const HeaderEvaluator&) = delete;
-  HeaderEvaluator& operator=(const HeaderEvaluator&) = delete;
-
-  // Queues a header; its text must not change afterwards (its count may).
-  void add(const HeaderCount* header);
-  // Waits until every queued header is evaluated. Throws what a negotiation threw.
-  void finish();
-
-  struct Evaluated {
-    const HeaderCount* header = nullptr;
-    HeaderOutcome outcome;
-    // For each candidate: bit 0 set when the header would be served its first choice with the
-    // candidate added, bit 1 when it would be served its first choice's language.
-    std::vector<std::uint8_t> withCandidate;
-  };
-  // The evaluated headers in the order they were added; valid after finish().
-  const std::deque<Evaluated>& evaluated() const { return evaluated_; }
-  const std::vector<std::string>& candidates() const { return candidates_; }
+  explicit ReportFigures(const HeaderEvaluator& evaluator);
+  void absorb(const OutcomeClass& outcome);
+  ClassSink sink() {
+    return [this](const OutcomeClass& outcome) { absorb(outcome); };
+  }
 
  private:
-  void work(std::vector<Negotiator>& negotiators);
-  void evaluate(Evaluated& item, std::vector<Negotiator>& negotiators) const;
+  friend Report buildReport(const RequestTally& tally, const ReportFigures& figures,
+                            std::size_t top);
 
-  std::vector<std::string> candidates_;
-  // For each worker: the entity's negotiator, then one for each candidate.
-  std::vector<std::vector<Negotiator>> negotiators_;
-  std::deque<Evaluated> evaluated_;
-  std::size_t next_ = 0;  // the first item not yet taken by a worker
-  bool finishing_ = false;
-  std::exception_ptr failure_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::vector<std::thread> workers_;
+  struct Gains {
+    std::int64_t firstChoice = 0;
+    std::int64_t language = 0;
+  };
+
+  const HeaderEvaluator& evaluator_;
+  std::map<std::uint32_t, std::uint64_t> served_;  // by served tag (a name, or kNone)
+  std::map<std::uint32_t, std::uint32_t> formOf_;  // each served tag's form
+  std::map<quorvel::Rule, std::uint64_t> rules_;
+  std::map<std::uint32_t, std::map<std::uint32_t, std::uint64_t>> unmet_;  // first choice, served
+  std::map<std::uint32_t, std::uint64_t> firstChoices_;
+  std::map<std::uint32_t, std::uint64_t> dominance_;
+  LanguageFigures languages_;
+  std::vector<Gains> gains_;  // by candidate
 };
 
-// Returns the report on the tally's headers, as evaluated (after evaluator.finish()); `top`
-// bounds the list of candidates.
-Report buildReport(const RequestTally& tally, const HeaderEvaluator& evaluator, std::size_t top);
-
-// The same for a tally read without an evaluator: its headers are evaluated here.
-Report buildReport(const RequestTally& tally, const NegotiatorFactory& negotiators,
-                   const std::vector<std::string>& candidates, std::size_t top);
+// Returns the report on the tally's requests, as counted into `figures` (after tally.finish());
+// `top` bounds the lists of candidates and languages.
+Report buildReport(const RequestTally& tally, const ReportFigures& figures, std::size_t top);
 
 // Returns the share `part` is of `whole`, 0 for an empty whole.
 double shareOf(std::uint64_t part, std::uint64_t whole);

@@ -1,5 +1,9 @@
 #include "report/report_command.h"
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -8,6 +12,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <thread>
 
 #include "cli/registry_scan.h"
 #include "input/line_reader.h"
@@ -23,6 +28,19 @@ const std::vector<std::string> kReportFormats = {"text", "json", "csv", "html"};
 const std::vector<std::string> kReportPeriods = {"day", "week", "month"};
 
 namespace {
+
+// The cores this process may run on: its affinity (taskset, a container's cpuset) where the
+// system says, else every core.
+std::size_t usableCores() {
+#if defined(__linux__)
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) {
+    return static_cast<std::size_t>(CPU_COUNT(&set));
+  }
+#endif
+  return std::max(1U, std::thread::hardware_concurrency());
+}
 
 const char* formatName(LineLook look) {
   switch (look) {
@@ -135,19 +153,22 @@ std::vector<std::string> reportCandidates(const ReportOptions& options,
 }
 
 int runReport(const ReportOptions& options, const ReportSubject& subject,
-              const std::set<std::string>& available, const NegotiatorFactory& negotiators,
+              const std::set<std::string>& available, const quorvel::Entity& entity,
               const Streams& streams) {
   const std::vector<std::string> candidates = reportCandidates(options, available);
   const bool showProgress = options.progress == ProgressMode::kOn ||
                             (options.progress == ProgressMode::kAuto && streams.errIsTerminal);
   checkInputsOpen(subject.inputs, streams.input);
-  RequestTally tally(options.strict, options.log);
+  const Candidates tried(entity, candidates);
+  HeaderEvaluator evaluator(tried);
+  // The caller's thread and one for each further core it may run on, up to eight in all.
+  EvaluationPool pool(tried, std::min<std::size_t>(usableCores(), 8));
+  ReportFigures figures(evaluator);
+  RequestTally tally(evaluator, pool, figures.sink(), options.strict, options.log);
   if (!options.by.empty()) {
     const auto unit = std::find(kReportPeriods.begin(), kReportPeriods.end(), options.by);
     tally.countByPeriod(static_cast<PeriodUnit>(unit - kReportPeriods.begin()));
   }
-  HeaderEvaluator evaluator(negotiators, candidates);
-  tally.observeNewHeaders([&evaluator](const HeaderCount* header) { evaluator.add(header); });
   {
     ProgressLine progress(showProgress, streams.err);
     std::uint64_t lines = 0;
@@ -161,8 +182,8 @@ int runReport(const ReportOptions& options, const ReportSubject& subject,
       }
     }
   }
-  evaluator.finish();
-  Report report = buildReport(tally, evaluator, options.top);
+  tally.finish();
+  Report report = buildReport(tally, figures, options.top);
   report.inputFormat = kInputFormats[static_cast<std::size_t>(options.log.format)];
   std::ostream& out = streams.out;
   if (options.format == "json") {
@@ -180,41 +201,6 @@ int runReport(const ReportOptions& options, const ReportSubject& subject,
   if (!hint.empty()) printLine(streams.err, hint);
   const TallyTotals& totals = report.totals;
   return totals.linesRead > 0 && totals.refusedLines == totals.linesRead ? 1 : 0;
-}
-
-NegotiatorFactory negotiatorsFor(const Entity& entity) {
-  // Each entity with a candidate added is built once, and shared by the threads' negotiators.
-  auto extended = std::make_shared<std::map<std::string, std::shared_ptr<const quorvel::Entity>>>();
-  return [&entity, extended](const std::string& addedTag) -> Negotiator {
-    std::shared_ptr<const quorvel::Entity> withTag;
-    if (!addedTag.empty()) {
-      std::shared_ptr<const quorvel::Entity>& built = (*extended)[addedTag];
-      if (!built) {
-        built = std::make_shared<const quorvel::Entity>(negotiableEntityOf(entity.tags, addedTag));
-      }
-      withTag = built;
-    }
-    const quorvel::Entity* negotiable = withTag ? withTag.get() : &entity.negotiable;
-    // The negotiator's own account, reused: after the first headers a negotiation allocates
-    // nothing.
-    auto account = std::make_shared<quorvel::Negotiation>();
-    return [withTag, negotiable, account](std::string_view header) {
-      quorvel::Negotiation& negotiation = *account;
-      HeaderOutcome outcome;
-      if (const std::optional<quorvel::Answer> answer =
-              negotiation.negotiate(*negotiable, header)) {
-        outcome.served = std::string(answer->tag);
-        outcome.servedForm = std::string(answer->form);
-      }
-      outcome.rule = std::string(quorvel::ruleName(negotiation.rule()));
-      quorvel_range first;
-      if (quorvel_negotiation_range(negotiation.get(), 0, &first) == QUORVEL_ANSWERED &&
-          first.form != nullptr) {
-        outcome.firstChoice = first.form;
-      }
-      return outcome;
-    };
-  };
 }
 
 int runReportCommand(ReportCommand command, const Streams& streams) {
@@ -256,7 +242,7 @@ int runReportCommand(ReportCommand command, const Streams& streams) {
   }
   subject.source = entity.tags.source;
   subject.inputs = options.inputs;
-  const int status = runReport(options, subject, forms, negotiatorsFor(entity), streams);
+  const int status = runReport(options, subject, forms, entity.negotiable, streams);
   printLines(streams.err, diagnostics);
   return status;
 }

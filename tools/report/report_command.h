@@ -65,13 +65,8 @@ std::string refusedLinesHint(const RequestTally& tally, InputFormat format);
 // hint on refused lines go to the error stream. Returns the exit status: 1 when every line
 // read was refused.
 int runReport(const ReportOptions& options, const ReportSubject& subject,
-              const std::set<std::string>& available, const NegotiatorFactory& negotiators,
+              const std::set<std::string>& available, const quorvel::Entity& entity,
               const Streams& streams);
-
-// Returns negotiators for the entity: each negotiates a header as `resolve --accept-language`
-// does, for the entity or for the entity with one tag added, each entity built once however many
-// negotiators ask for it. `entity` must outlive them.
-NegotiatorFactory negotiatorsFor(const Entity& entity);
 
 // Runs the report the command line asked for: the report on the output, then the entity's
 // warnings on the error stream (so that a report that fails prints its error alone). Returns

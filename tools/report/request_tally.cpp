@@ -1,6 +1,5 @@
 #include "report/request_tally.h"
 
-#include "cli/header_grammar.h"
 #include "input/tag_input.h"
 
 namespace quorvel_tool {
@@ -13,93 +12,272 @@ bool isBlankText(std::string_view text) {
   return true;
 }
 
+// The reasons of refused headers kept for their repeats, at most: beyond, a refused header is
+// read again each time it comes.
+constexpr std::size_t kRefusalBytes = std::size_t{1} << 20;
+
 }  // namespace
+
+RequestTally::RequestTally(HeaderEvaluator& evaluator, EvaluationPool& pool, ClassSink sink,
+                           bool strict, LogFormatOptions format)
+    : evaluator_(evaluator),
+      pool_(pool),
+      sink_(std::move(sink)),
+      strict_(strict),
+      reader_(std::move(format)) {}
 
 void RequestTally::beginInput(const std::string& name) { inputs_.push_back({name, 0, 0, 0, 0}); }
 
-void RequestTally::tooMany(const Line& line) const {
-  throw InputError(quoted(inputs_.back().name) + " line " + std::to_string(line.number) +
+void RequestTally::tooMany(const Pending& pending) const {
+  throw InputError(quoted(inputs_[pending.input].name) + " line " + std::to_string(pending.number) +
                    ": the requests add up to more than " + std::to_string(kMaxRequests) +
                    ", the most the report counts");
 }
 
-void RequestTally::refuse(const Line& line, const std::string& reason, std::uint64_t requests) {
-  const std::string& input = inputs_.back().name;
-  if (strict_) {
-    throw InputError(quoted(input) + " line " + std::to_string(line.number) + ": " + reason);
-  }
-  if (requests > kMaxRequests - totals_.refusedRequests) tooMany(line);
-  ++totals_.refusedLines;
-  ++inputs_.back().refusedLines;
-  totals_.refusedRequests += requests;
-  inputs_.back().refusedRequests += requests;
-  ++refusedLooks_[static_cast<std::size_t>(line.tooLong ? LineLook::kNothingKnown
-                                                        : lookOf(line.text))];
-  if (refused_.size() < kRefusedLinesShown) {
-    refused_.push_back({input, line.number, reason, requests});
+RequestTally::~RequestTally() {
+  if (reading_ == nullptr) return;
+  try {
+    pool_.wait();
+  } catch (...) {
+    // The report is ending on another error already.
   }
 }
 
-RequestTally::Entry& RequestTally::entryFor(std::string_view header) {
-  bool added = false;
-  return entries_
-      .findOrAdd(
-          header,
-          [header] {
-            Entry entry;
-            entry.count.header.assign(header.data(), header.size());
-            entry.refusal = headerError(header);
-            return entry;
-          },
-          added)
-      .value;
+void RequestTally::refuse(const Batch& batch, const Pending& pending, const std::string& reason) {
+  InputFigures& input = inputs_[pending.input];
+  if (strict_) {
+    throw InputError(quoted(input.name) + " line " + std::to_string(pending.number) + ": " +
+                     reason);
+  }
+  if (pending.requests > kMaxRequests - totals_.refusedRequests) tooMany(pending);
+  ++totals_.refusedLines;
+  ++input.refusedLines;
+  totals_.refusedRequests += pending.requests;
+  input.refusedRequests += pending.requests;
+  ++refusedLooks_[static_cast<std::size_t>(
+      lookOf(batch.textAt(pending.lineAt, pending.lineLength)))];
+  if (refused_.size() < kRefusedLinesShown) {
+    refused_.push_back({input.name, pending.number, reason, pending.requests});
+  }
 }
 
 void RequestTally::add(const Line& line) {
   if (inputs_.empty()) beginInput("standard input");
   ++totals_.linesRead;
   ++inputs_.back().lines;
+  Batch& batch = batches_[filling_];
+  Pending pending;
+  pending.number = line.number;
+  pending.input = static_cast<std::uint32_t>(inputs_.size() - 1);
   if (line.tooLong) {
-    refuse(line, "the line is longer than " + std::to_string(kMaxLineBytes / 1024) + " KiB", 1);
-    return;
-  }
-  LogRecord record;
-  const std::string formatError = reader_.read(line.text, record);
-  if (!formatError.empty()) {
-    refuse(line, formatError, record.requests);
-    return;
-  }
-  Entry& entry = entryFor(record.header);
-  if (!entry.refusal.empty()) {
-    refuse(line, entry.refusal, record.requests);
-    return;
-  }
-  const std::uint64_t count = record.requests;
-  if (count > kMaxRequests - totals_.requests) tooMany(line);
-  const bool first = entry.count.requests == 0;
-  entry.count.requests += count;
-  totals_.requests += count;
-  inputs_.back().requests += count;
-  if (first && observer_) observer_(&entry.count);
-  if (isBlankText(record.header)) {
-    ++totals_.noHeaderLines;
-    totals_.noHeaderRequests += count;
-  }
-  if (record.hasTime) {
-    if (!period_.known || record.time < period_.first) period_.first = record.time;
-    if (!period_.known || record.time > period_.last) period_.last = record.time;
-    period_.known = true;
-    period_.requests += count;
-    if (periodUnit_) {
-      const std::int64_t start = periodStart(record.time, *periodUnit_);
-      if (periods_.size() == kMaxPeriods && periods_.count(start) == 0) {
-        throw InputError(quoted(inputs_.back().name) + " line " + std::to_string(line.number) +
-                         ": the times fall in more than " + std::to_string(kMaxPeriods) +
-                         " periods; give a longer --by");
-      }
-      periods_[start][&entry.count] += count;
+    pending.refusal = static_cast<std::uint32_t>(batch.refusals.size());
+    batch.refusals.push_back("the line is longer than " + std::to_string(kMaxLineBytes / 1024) +
+                             " KiB");
+  } else {
+    LogRecord record;
+    std::string formatError = reader_.read(line.text, record);
+    pending.requests = record.requests;
+    pending.hasTime = record.hasTime;
+    pending.time = record.time;
+    pending.lineAt = static_cast<std::uint32_t>(batch.bytes.size());
+    pending.lineLength = static_cast<std::uint32_t>(line.text.size());
+    batch.bytes.append(line.text.data(), line.text.size());
+    if (!formatError.empty()) {
+      pending.refusal = static_cast<std::uint32_t>(batch.refusals.size());
+      batch.refusals.push_back(std::move(formatError));
+    } else if (record.header.data() == line.text.data() &&
+               record.header.size() == line.text.size()) {
+      pending.headerAt = pending.lineAt;
+      pending.headerLength = pending.lineLength;
+    } else {
+      pending.headerAt = static_cast<std::uint32_t>(batch.bytes.size());
+      pending.headerLength = static_cast<std::uint32_t>(record.header.size());
+      batch.bytes.append(record.header.data(), record.header.size());
     }
   }
+  batch.lines.push_back(pending);
+  if (batch.lines.size() >= kBatchLines || batch.bytes.size() >= kBatchBytes) dispatch();
+}
+
+void RequestTally::forgetMeanings() {
+  for (const OutcomeClass& outcome : evaluator_.classes()) sink_(outcome);
+  evaluator_.clearClasses();
+  meanings_.clear();
+  headers_.clear();
+  refusals_.clear();
+  refusalBytes_ = 0;
+  distinctExact_ = false;
+}
+
+void RequestTally::makeRoom() {
+  const bool meanings = meanings_.bytes() + evaluator_.bytes() > kMeaningBytes;
+  if (!meanings && headers_.bytes() + refusalBytes_ <= kHeaderCacheBytes) return;
+  // The batch being read holds classes and refusals by their numbers: it is counted first.
+  drain();
+  if (meanings) {
+    forgetMeanings();
+  } else {
+    headers_.clear();
+    refusals_.clear();
+    refusalBytes_ = 0;
+  }
+}
+
+void RequestTally::lookUp(Batch& batch) {
+  batch.toRead.clear();
+  batch.toReadHashes.clear();
+  batch.toReadIndex.clear();
+  batch.readIndex.assign(batch.lines.size(), kNone);
+  for (Pending& pending : batch.lines) {
+    if (pending.refusal != kNone) continue;
+    pending.hash = ByteTable::hashOf(batch.textAt(pending.headerAt, pending.headerLength));
+    headers_.prefetch(pending.hash);
+  }
+  // The lookups wait on memory more than on anything: the slots, then their keys, are fetched
+  // for the whole batch first.
+  for (const Pending& pending : batch.lines) {
+    if (pending.refusal == kNone) headers_.prefetchKey(pending.hash);
+  }
+  for (std::size_t i = 0; i < batch.lines.size(); ++i) {
+    Pending& pending = batch.lines[i];
+    if (pending.refusal != kNone) continue;
+    const std::string_view header = batch.textAt(pending.headerAt, pending.headerLength);
+    pending.value = headers_.find(header, pending.hash);
+    if (pending.value != ByteTable::kAbsent) continue;
+    pending.value = kNone;
+    const auto added =
+        batch.toReadIndex.emplace(header, static_cast<std::uint32_t>(batch.toRead.size()))
+            .first->second;
+    if (added == batch.toRead.size()) {
+      batch.toRead.push_back(header);
+      batch.toReadHashes.push_back(pending.hash);
+    }
+    batch.readIndex[i] = added;
+  }
+}
+
+void RequestTally::dispatch() {
+  makeRoom();
+  Batch& next = batches_[filling_];
+  lookUp(next);
+  Batch* previous = reading_;
+  if (previous != nullptr) pool_.wait();
+  pool_.submit(next.toRead, next.evaluations);
+  reading_ = &next;
+  // The batch before is counted while this one is read.
+  if (previous != nullptr) settle(*previous);
+  filling_ ^= 1;
+}
+
+void RequestTally::drain() {
+  if (reading_ == nullptr) return;
+  Batch& batch = *reading_;
+  pool_.wait();
+  reading_ = nullptr;
+  settle(batch);
+}
+
+void RequestTally::settle(Batch& batch) {
+  readValues_.assign(batch.toRead.size(), kNone);
+  for (std::size_t r = 0; r < batch.toRead.size(); ++r) {
+    const Evaluation& evaluation = batch.evaluations[r];
+    const std::string_view header = batch.toRead[r];
+    const std::uint64_t headerHash = batch.toReadHashes[r];
+    // The batch before may have read it too.
+    std::uint32_t value = headers_.find(header, headerHash);
+    if (value != ByteTable::kAbsent) {
+      readValues_[r] = value;
+      continue;
+    }
+    if (!evaluation.refusal.empty()) {
+      // Past the bound a refused header is not kept: it is read again when it comes.
+      const std::size_t bytes = evaluation.refusal.size() + header.size();
+      if (refusalBytes_ + bytes > kRefusalBytes) {
+        readValues_[r] = kRefusal | 0x7FFFFFFFu;
+        continue;
+      }
+      value = kRefusal | static_cast<std::uint32_t>(refusals_.size());
+      refusals_.push_back(evaluation.refusal);
+      refusalBytes_ += bytes;
+    } else {
+      const std::uint64_t hash = ByteTable::hashOf(evaluation.meaning);
+      value = meanings_.find(evaluation.meaning, hash);
+      if (value == ByteTable::kAbsent) {
+        value = evaluator_.classify(evaluation);
+        meanings_.add(evaluation.meaning, hash, value);
+        ++distinct_;
+      }
+    }
+    headers_.add(header, headerHash, value);
+    readValues_[r] = value;
+  }
+
+  for (std::size_t i = 0; i < batch.lines.size(); ++i) {
+    const Pending& pending = batch.lines[i];
+    if (pending.refusal != kNone) {
+      refuse(batch, pending, batch.refusals[pending.refusal]);
+      continue;
+    }
+    const std::uint32_t r = batch.readIndex[i];
+    const std::uint32_t value = r == kNone ? pending.value : readValues_[r];
+    if ((value & kRefusal) != 0) {
+      const std::uint32_t index = value & ~kRefusal;
+      refuse(batch, pending,
+             index < refusals_.size() ? refusals_[index] : batch.evaluations[r].refusal);
+      continue;
+    }
+    count(batch, pending, value);
+  }
+  batch.lines.clear();
+  batch.bytes.clear();
+  batch.refusals.clear();
+}
+
+void RequestTally::count(const Batch& batch, const Pending& pending, std::uint32_t value) {
+  const std::uint64_t requests = pending.requests;
+  if (requests > kMaxRequests - totals_.requests) tooMany(pending);
+  OutcomeClass& outcome = evaluator_.classes()[value];
+  outcome.requests += requests;
+  totals_.requests += requests;
+  inputs_[pending.input].requests += requests;
+  if (isBlankText(batch.textAt(pending.headerAt, pending.headerLength))) {
+    ++totals_.noHeaderLines;
+    totals_.noHeaderRequests += requests;
+  }
+  if (!pending.hasTime) return;
+  if (!period_.known || pending.time < period_.first) period_.first = pending.time;
+  if (!period_.known || pending.time > period_.last) period_.last = pending.time;
+  period_.known = true;
+  period_.requests += requests;
+  if (!periodUnit_) return;
+  const std::int64_t start = periodStart(pending.time, *periodUnit_);
+  auto found = periods_.find(start);
+  if (found == periods_.end()) {
+    if (periods_.size() == kMaxPeriods) {
+      throw InputError(quoted(inputs_[pending.input].name) + " line " +
+                       std::to_string(pending.number) + ": the times fall in more than " +
+                       std::to_string(kMaxPeriods) + " periods; give a longer --by");
+    }
+    found = periods_.emplace(start, PeriodCount()).first;
+  }
+  PeriodCount& period = found->second;
+  period.requests += requests;
+  if (outcome.firstChoice == OutcomeClass::kNone) {
+    period.noFirstChoice += requests;
+    return;
+  }
+  period.firstChoices[outcome.firstChoice] += requests;
+  if ((outcome.met & kInLanguage) != 0) period.inLanguage += requests;
+  if ((outcome.met & kFirstChoiceMet) != 0) period.firstChoiceMet += requests;
+}
+
+void RequestTally::finish() {
+  if (!batches_[filling_].lines.empty()) dispatch();
+  drain();
+  for (const OutcomeClass& outcome : evaluator_.classes()) sink_(outcome);
+  evaluator_.clearClasses();
+  meanings_.clear();
+  headers_.clear();
 }
 
 std::pair<LineLook, std::uint64_t> RequestTally::commonestRefusedLook() const {
@@ -111,15 +289,6 @@ std::pair<LineLook, std::uint64_t> RequestTally::commonestRefusedLook() const {
     }
   }
   return {static_cast<LineLook>(best), refusedLooks_[best]};
-}
-
-std::vector<const HeaderCount*> RequestTally::headers() const {
-  std::vector<const HeaderCount*> counted;
-  for (const auto& entry : entries_.entries()) {
-    const Entry& header = entry.value;
-    if (header.refusal.empty() && header.count.requests > 0) counted.push_back(&header.count);
-  }
-  return counted;
 }
 
 }  // namespace quorvel_tool

@@ -1,0 +1,127 @@
+// How the report negotiates a header: once, through the negotiation library, for the entity and
+// for the entity with each candidate added (only the candidates the header's ranges can reach are
+// decided again). Headers are known by their meaning, and their outcomes fall into few classes
+// (a served tag, a rule, a first choice, and what each candidate would change), by which the
+// report counts requests. Reading a header (HeaderReading) may run on any thread; its classes
+// are made on one (HeaderEvaluator).
+#ifndef QUORVEL_TOOLS_HEADER_EVALUATOR_H
+#define QUORVEL_TOOLS_HEADER_EVALUATOR_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "quorvel_negotiate.hpp"
+
+namespace quorvel_tool {
+
+// Headers with more ranges than this are refused: no browser sends more than a few dozen, and
+// the bound keeps each header's negotiations short on a log written to be slow.
+constexpr std::size_t kMaxRanges = 100;
+
+// The bits of OutcomeClass::met.
+constexpr std::uint8_t kFirstChoiceMet = 1;  // servesFirstChoice
+constexpr std::uint8_t kInLanguage = 2;      // servedInLanguage
+
+// What reading one header found. Its strings point into the entity, the candidates' additions
+// and the library's registry names, which outlive it.
+struct Evaluation {
+  std::string refusal;               // why the header is refused; empty when it was read
+  std::string meaning;               // quorvel_negotiation_meaning
+  const char* served = nullptr;      // the tag as the site spells it; null for none
+  const char* servedForm = nullptr;  // its form
+  quorvel::Rule rule = quorvel::Rule::kNone;
+  const char* firstChoice = nullptr;  // the form of the first range taken; null for none
+  // Each candidate (by index) whose addition would change the answer, with the form it would
+  // serve then (null for none).
+  std::vector<std::pair<std::uint32_t, const char*>> changes;
+};
+
+// The candidates' additions to one entity, shared by the readings of every thread.
+class Candidates {
+ public:
+  // Throws InputError for a candidate the library cannot add.
+  Candidates(const quorvel::Entity& entity, std::vector<std::string> tags);
+  const quorvel::Entity& entity() const { return entity_; }
+  const std::vector<std::string>& tags() const { return tags_; }
+  const quorvel::Additions& additions() const { return additions_; }
+
+ private:
+  const quorvel::Entity& entity_;
+  std::vector<std::string> tags_;
+  quorvel::Additions additions_;
+};
+
+// Reads headers for the candidates' entity, one thread at a time.
+class HeaderReading {
+ public:
+  explicit HeaderReading(const Candidates& candidates);
+  // Negotiates `header` for the entity and finds what each candidate would change.
+  void read(std::string_view header, Evaluation& into);
+
+ private:
+  const Candidates& candidates_;
+  quorvel::Negotiation negotiation_;
+  std::vector<std::size_t> changedIndexes_;
+  std::vector<quorvel_answer> changedAnswers_;
+};
+
+// One class of outcomes: every header of it is served alike, and changes alike with each
+// candidate added.
+struct OutcomeClass {
+  static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+  std::uint32_t served = kNone;      // the served tag as the site spells it (a name); kNone
+  std::uint32_t servedForm = kNone;  // the form it is matched on (a name)
+  quorvel::Rule rule = quorvel::Rule::kNone;
+  std::uint32_t firstChoice = kNone;  // the form of the first range taken (a name); kNone
+  std::uint8_t met = 0;               // kFirstChoiceMet, kInLanguage
+  // Each candidate (by its index) whose addition would change `met`, with `met` then.
+  std::vector<std::pair<std::uint32_t, std::uint8_t>> changes;
+  std::uint64_t requests = 0;  // counted so far by the tally
+};
+
+// The classes of outcomes, and the names they use, made on one thread.
+class HeaderEvaluator {
+ public:
+  explicit HeaderEvaluator(const Candidates& candidates);
+  HeaderEvaluator(const HeaderEvaluator&) = delete;
+  HeaderEvaluator& operator=(const HeaderEvaluator&) = delete;
+
+  // Returns the class of a header read (without refusal).
+  std::uint32_t classify(const Evaluation& evaluation);
+
+  std::vector<OutcomeClass>& classes() { return classes_; }
+  const std::vector<OutcomeClass>& classes() const { return classes_; }
+  // Forgets the classes (their requests counted elsewhere first); names stay.
+  void clearClasses();
+  // The memory the classes hold.
+  std::size_t bytes() const { return classBytes_; }
+
+  // The text of a name (a tag as spelled or a form).
+  const std::string& name(std::uint32_t id) const { return names_[id]; }
+  const std::vector<std::string>& candidates() const { return candidates_.tags(); }
+
+ private:
+  std::uint32_t nameOf(const char* text);
+  std::uint8_t metOf(std::uint32_t firstChoice, std::uint32_t servedForm);
+
+  const Candidates& candidates_;
+  // Names by the library's pointers, which stay the same for each tag, then by their text.
+  std::unordered_map<const char*, std::uint32_t> nameByPointer_;
+  std::unordered_map<std::string, std::uint32_t> nameByText_;
+  std::vector<std::string> names_;
+  std::unordered_map<std::uint64_t, std::uint8_t> metByPair_;
+
+  std::unordered_map<std::string, std::uint32_t> classByKey_;
+  std::vector<OutcomeClass> classes_;
+  std::string classKey_;
+  std::size_t classBytes_ = 0;
+};
+
+}  // namespace quorvel_tool
+
+#endif  // QUORVEL_TOOLS_HEADER_EVALUATOR_H
