@@ -117,6 +117,7 @@ tool::Report fullReport() {
   report.totals.refusedLines = 2;
   report.totals.refusedRequests = 9;
   report.distinctHeaders = 14;
+  report.distinctHeadersExact = false;  // more than the report keeps in memory
   report.inputFormat = "combined";
   report.inputs = {{"access.log", 120, 200, 2, 9}};
   report.period = {true, 1791590400, 1791763199, 200};  // 2026-10-10 to 2026-10-11
@@ -161,6 +162,7 @@ TEST(ReportForms, EachFormSaysTheAnswerAndTheFiguresBehindIt) {
   EXPECT_NE(text.find("    1. " + translation + "\n"), std::string::npos) << text;
   EXPECT_NE(text.find("  " + dominance + "\n"), std::string::npos) << text;
   EXPECT_NE(text.find("  4 more first choices"), std::string::npos) << text;
+  EXPECT_NE(text.find("  distinct headers         at least 14\n"), std::string::npos) << text;
   EXPECT_EQ(text.find("xx_10"), std::string::npos) << text;
   const std::size_t day = text.find("\n  2026-10-11 ");
   ASSERT_NE(day, std::string::npos) << text;
@@ -176,6 +178,7 @@ TEST(ReportForms, EachFormSaysTheAnswerAndTheFiguresBehindIt) {
   EXPECT_NE(html.find("4 more first choices"), std::string::npos);
   EXPECT_NE(html.find("id=\"period-chart\""), std::string::npos);
   EXPECT_NE(html.find("Period: 2026-10-10 00:00:00 to"), std::string::npos);
+  EXPECT_NE(html.find("<b>14</b><span>distinct headers</span><span>at least"), std::string::npos);
 
   const nlohmann::ordered_json json = tool::reportJson(report, subject);
   EXPECT_EQ(json["summary"]["translateFirst"][0], translation);
@@ -184,10 +187,13 @@ TEST(ReportForms, EachFormSaysTheAnswerAndTheFiguresBehindIt) {
   EXPECT_EQ(json["period"]["first"], "2026-10-10T00:00:00Z");
   EXPECT_EQ(json["byPeriod"]["periods"][1]["servedInTheirLanguage"]["share"], 0.625);
   EXPECT_EQ(json["inputs"][0]["refusedRequests"], 9);
+  EXPECT_EQ(json["totals"]["distinctHeadersExact"], false);
 
   const std::string csv = csvOf(report, subject);
   EXPECT_NE(csv.find("\ndominance,\"" + dominance + "\"\n"), std::string::npos) << csv;
   EXPECT_NE(csv.find("\nxx_13,1,"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("\ndistinctHeaders,14\ndistinctHeadersExact,false\n"), std::string::npos)
+      << csv;
   EXPECT_NE(csv.find("\nday,2026-10-11,2026-10-11T00:00:00Z,80,50,0.625000,"), std::string::npos)
       << csv;
 }

@@ -52,8 +52,11 @@ def compare(label, report, expected, factor=1):
     # The text form counts requests without a header, the others lines and requests.
     if "noHeaderLines" in report["totals"]:
         totals["noHeaderLines"] = expected["noHeaderLines"]
+    # A log of this size keeps every distinct header in memory.
+    if "distinctHeadersExact" in report["totals"]:
+        totals["distinctHeadersExact"] = True
     for key, value in totals.items():
-        want = value if key == "distinctHeaders" else value * factor
+        want = value if key in ("distinctHeaders", "distinctHeadersExact") else value * factor
         check(report["totals"].get(key) == want,
               f"{label}: totals {key} is {report['totals'].get(key)}, expected {want}")
     languages = {key: value for key, value in report["languages"].items() if value is not None}
@@ -126,7 +129,8 @@ def from_csv(text):
     for row in tables["periodFirstChoices"]:
         periods[row["period"]]["firstChoices"][row["firstChoice"]] = int(row["requests"])
     return {
-        "totals": {row["field"]: int(row["value"]) for row in tables["totals"]},
+        "totals": {row["field"]: int(row["value"]) if row["value"].isdigit()
+                   else row["value"] == "true" for row in tables["totals"]},
         "refusedLines": [int(row["line"]) for row in tables["refused"]],
         "served": {row["tag"]: int(row["requests"]) for row in tables["served"]},
         "byRule": {row["rule"]: int(row["requests"]) for row in tables["byRule"]},

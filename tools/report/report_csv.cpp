@@ -177,6 +177,7 @@ void writeReportCsv(std::ostream& out, const Report& report, const ReportSubject
   csv.row({"linesRead", std::to_string(report.totals.linesRead)});
   csv.row({"requests", std::to_string(requests)});
   csv.row({"distinctHeaders", std::to_string(report.distinctHeaders)});
+  csv.row({"distinctHeadersExact", report.distinctHeadersExact ? "true" : "false"});
   csv.row({"refusedLines", std::to_string(report.totals.refusedLines)});
   csv.row({"refusedRequests", std::to_string(report.totals.refusedRequests)});
   csv.row({"noHeaderLines", std::to_string(report.totals.noHeaderLines)});

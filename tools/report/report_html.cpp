@@ -428,7 +428,8 @@ std::string totalsCards(const Report& report) {
   return "<div class=\"cards\" id=\"totals\">" +
          card("requests", grouped(totals.requests), "requests") +
          card("lines-read", grouped(totals.linesRead), "lines read") +
-         card("distinct-headers", grouped(report.distinctHeaders), "distinct headers") +
+         card("distinct-headers", grouped(report.distinctHeaders), "distinct headers",
+              report.distinctHeadersExact ? "" : "at least: more than the report keeps in memory") +
          card("no-header-requests", grouped(totals.noHeaderRequests), "requests with no header") +
          card("refused-requests", grouped(totals.refusedRequests), "requests refused",
               "on " + grouped(totals.refusedLines) +

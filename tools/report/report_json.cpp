@@ -123,6 +123,7 @@ nlohmann::ordered_json reportJson(const Report& report, const ReportSubject& sub
   document["totals"] = {{"linesRead", report.totals.linesRead},
                         {"requests", requests},
                         {"distinctHeaders", report.distinctHeaders},
+                        {"distinctHeadersExact", report.distinctHeadersExact},
                         {"refusedLines", report.totals.refusedLines},
                         {"refusedRequests", report.totals.refusedRequests},
                         {"noHeaderLines", report.totals.noHeaderLines},

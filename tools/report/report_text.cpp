@@ -132,7 +132,9 @@ void printTotals(std::ostream& out, const Report& report) {
   out << "\nTotals\n";
   TextTable table({"requests", digits(totals.requests)});
   table.add({"lines read", digits(totals.linesRead)});
-  table.add({"distinct headers", digits(report.distinctHeaders)});
+  // Past what the report keeps in memory, the count is a lower bound.
+  table.add({"distinct headers",
+             (report.distinctHeadersExact ? "" : "at least ") + digits(report.distinctHeaders)});
   table.add({"requests with no header", digits(totals.noHeaderRequests)});
   table.add({"lines refused", digits(totals.refusedLines)});
   table.add({"requests refused", digits(totals.refusedRequests)});
