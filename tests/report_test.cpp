@@ -705,6 +705,52 @@ TEST(RequestTallyTest, GivesTheSameFiguresOnAnyNumberOfThreads) {
   EXPECT_EQ(reports[0].distinctHeaders, (8u * 7 + 8) * 2);
 }
 
+TEST(RequestTallyTest, KeepsEveryFigureWhenItMustForgetHeaders) {
+  // Distinct meanings enough to fill small tables many times over, some headers repeated.
+  const char* const languages[] = {"de",      "fr", "ja", "it", "es-MX", "pt-BR",
+                                   "zh-Hant", "nl", "ko", "sv", "da",    "he"};
+  std::vector<std::string> lines;
+  for (int i = 0; i < 60000; ++i) {
+    const int k = (i * 7919) % 30000;
+    lines.push_back(std::to_string(i % 3 + 1) + "\t" + languages[k % 12] + "," +
+                    languages[(k / 12) % 12] + ";q=0.5," + languages[(k / 144) % 12] + ";q=0.2," +
+                    languages[(k / 1728) % 12] + ";q=0.1" + (k % 7 == 0 ? ",en;q=0" : "") +
+                    (i % 2 == 0 ? ",xx-" + std::to_string(i) : ""));
+  }
+  const std::vector<std::string> tried = {"ja_JP", "fr_CH", "de_AT", "en_GB", "ko_KR", "sv_SE"};
+  Tallied unbounded(kSite, {"en_US"}, tried);
+  const tool::Report whole = unbounded.add(lines).report();
+  Tallied bounded(kSite, {"en_US"}, tried);
+  bounded.tally.boundMemory(64 * 1024, 256 * 1024);
+  const tool::Report parts = bounded.add(lines).report();
+
+  EXPECT_TRUE(whole.distinctHeadersExact);
+  EXPECT_FALSE(parts.distinctHeadersExact);
+  EXPECT_LT(parts.distinctHeaders, whole.distinctHeaders);
+  EXPECT_GT(parts.distinctHeaders, 0u);
+  EXPECT_EQ(parts.totals.requests, whole.totals.requests);
+  const auto pairs = [](const std::vector<tool::RequestCount>& counts) {
+    std::vector<std::pair<std::string, std::uint64_t>> out;
+    for (const auto& count : counts) out.emplace_back(count.name, count.requests);
+    return out;
+  };
+  EXPECT_EQ(pairs(parts.served), pairs(whole.served));
+  EXPECT_EQ(pairs(parts.byRule), pairs(whole.byRule));
+  ASSERT_EQ(parts.unmet.size(), whole.unmet.size());
+  for (std::size_t i = 0; i < whole.unmet.size(); ++i) {
+    EXPECT_EQ(parts.unmet[i].firstChoice, whole.unmet[i].firstChoice);
+    EXPECT_EQ(pairs(parts.unmet[i].servedInstead), pairs(whole.unmet[i].servedInstead));
+  }
+  ASSERT_EQ(parts.next.size(), whole.next.size());
+  for (std::size_t i = 0; i < whole.next.size(); ++i) {
+    EXPECT_EQ(parts.next[i].tag, whole.next[i].tag);
+    EXPECT_EQ(parts.next[i].firstChoice, whole.next[i].firstChoice);
+    EXPECT_EQ(parts.next[i].language, whole.next[i].language);
+  }
+  EXPECT_EQ(parts.languages.inLanguage, whole.languages.inLanguage);
+  EXPECT_EQ(parts.languages.otherLanguage, whole.languages.otherLanguage);
+}
+
 // ---- The report's arithmetic -------------------------------------------------------------------
 
 TEST(ReportTest, CountsServedRulesAndUnmetDemand) {

@@ -39,10 +39,14 @@ def main():
     if free.returncode != 0:
         sys.exit(f"the report without a limit failed: {free.stderr.decode(errors='replace')}")
     failures = []
+    # LeakSanitizer looks for leaks from a thread of its own, which the limit denies it.
+    environment = dict(os.environ)
+    if "ASAN_OPTIONS" in environment:
+        environment["ASAN_OPTIONS"] += ":detect_leaks=0"
     # 1: no thread can start; more: some start and later ones fail.
     for limit in (1, 2, 3, 5):
         limited = subprocess.run(as_user + ["prlimit", f"--nproc={limit}"] + report,
-                                 capture_output=True, timeout=120)
+                                 capture_output=True, timeout=120, env=environment)
         if limited.returncode != 0 or json.loads(limited.stdout) != json.loads(free.stdout):
             failures.append(f"--nproc={limit}: exit status {limited.returncode}, "
                             f"{limited.stderr.decode(errors='replace').strip()!r}")

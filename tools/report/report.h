@@ -93,7 +93,8 @@ struct Report {
   // their case, q-values, extensions and ranges without a form but the first).
   std::size_t distinctHeaders = 0;
   // False when the log had too many distinct meanings to keep them all in memory:
-  // distinctHeaders is then a lower bound (every other figure stays exact).
+  // distinctHeaders is then a lower bound, the most held at once (every other figure stays
+  // exact).
   bool distinctHeadersExact = true;
   std::vector<RefusedLine> refused;
   std::vector<RequestCount> served;  // by requests, most first; an empty name serves nothing

@@ -100,6 +100,8 @@ void RequestTally::add(const Line& line) {
 }
 
 void RequestTally::forgetMeanings() {
+  distinctHeld_ = std::max(distinctHeld_, distinct_);
+  distinct_ = 0;
   for (const OutcomeClass& outcome : evaluator_.classes()) sink_(outcome);
   evaluator_.clearClasses();
   meanings_.clear();
@@ -110,8 +112,8 @@ void RequestTally::forgetMeanings() {
 }
 
 void RequestTally::makeRoom() {
-  const bool meanings = meanings_.bytes() + evaluator_.bytes() > kMeaningBytes;
-  if (!meanings && headers_.bytes() + refusalBytes_ <= kHeaderCacheBytes) return;
+  const bool meanings = meanings_.bytes() + evaluator_.bytes() > meaningBytes_;
+  if (!meanings && headers_.bytes() + refusalBytes_ <= headerCacheBytes_) return;
   // The batch being read holds classes and refusals by their numbers: it is counted first.
   drain();
   if (meanings) {

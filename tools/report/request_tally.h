@@ -4,6 +4,7 @@
 #ifndef QUORVEL_TOOLS_REQUEST_TALLY_H
 #define QUORVEL_TOOLS_REQUEST_TALLY_H
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -106,6 +107,13 @@ class RequestTally {
   RequestTally(const RequestTally&) = delete;
   RequestTally& operator=(const RequestTally&) = delete;
 
+  // Bounds the tables otherwise than by kHeaderCacheBytes and kMeaningBytes (for the tests,
+  // which show that no figure depends on them).
+  void boundMemory(std::size_t headerCacheBytes, std::size_t meaningBytes) {
+    headerCacheBytes_ = headerCacheBytes;
+    meaningBytes_ = meaningBytes;
+  }
+
   // Counts the requests of each period (--by) too, from the lines' times.
   void countByPeriod(PeriodUnit unit) { periodUnit_ = unit; }
 
@@ -124,9 +132,9 @@ class RequestTally {
   const std::vector<RefusedLine>& refused() const { return refused_; }
   const std::vector<InputFigures>& inputs() const { return inputs_; }
   const TimeSpan& period() const { return period_; }
-  // Distinct headers counted, by meaning; a lower bound when not exact (the meanings were
-  // forgotten on the way, to stay within kMeaningBytes).
-  std::uint64_t distinctHeaders() const { return distinct_; }
+  // Distinct headers counted, by meaning. When not exact (the meanings were forgotten on the way,
+  // to stay within kMeaningBytes), a lower bound: the most that were held at once.
+  std::uint64_t distinctHeaders() const { return std::max(distinct_, distinctHeld_); }
   bool distinctHeadersExact() const { return distinctExact_; }
   // With countByPeriod: the requests of each period, by its first second.
   const std::map<std::int64_t, PeriodCount>& periods() const { return periods_; }
@@ -198,11 +206,14 @@ class RequestTally {
   std::map<std::int64_t, PeriodCount> periods_;
   std::array<std::uint64_t, 5> refusedLooks_{};  // by LineLook
 
+  std::size_t headerCacheBytes_ = kHeaderCacheBytes;
+  std::size_t meaningBytes_ = kMeaningBytes;
   ByteTable headers_;                  // headers as written: their class, or their refusal
   ByteTable meanings_;                 // meanings: their class
   std::vector<std::string> refusals_;  // the reasons of refused headers, by header cache value
   std::size_t refusalBytes_ = 0;
-  std::uint64_t distinct_ = 0;
+  std::uint64_t distinct_ = 0;      // meanings in the table now
+  std::uint64_t distinctHeld_ = 0;  // the most the table held before it was emptied
   bool distinctExact_ = true;
 
   // Two batches: one filled while the other is read on the pool's threads.
