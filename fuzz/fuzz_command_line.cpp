@@ -29,10 +29,8 @@ namespace {
 namespace tool = quorvel_tool;
 
 // Enough lines of input for every path of the stream and the report (repeats, refusals, counts),
-// few enough that a run stays well under a second: the report negotiates each distinct line once
-// for each of some 130 candidates, which takes up to 50 ms a line in this build.
+// few enough that a run stays well under a second.
 constexpr std::size_t kMaxInputLines = 16;
-constexpr std::size_t kMaxReportLines = 4;
 
 // A directory of the fuzzer's own, holding the tag file and the input of each run.
 const std::string& sandbox() {
@@ -174,10 +172,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string input;
   if (end != nullptr) {
     input.assign(reinterpret_cast<const char*>(end + 1), size - argumentBytes - 1);
-    const bool report = !arguments.empty() && arguments[0] == "report";
-    const std::size_t maxLines = report ? kMaxReportLines : kMaxInputLines;
     std::size_t cut = 0;
-    for (std::size_t lines = 0; lines < maxLines && cut != std::string::npos; ++lines) {
+    for (std::size_t lines = 0; lines < kMaxInputLines && cut != std::string::npos; ++lines) {
       cut = input.find('\n', cut);
       if (cut != std::string::npos) ++cut;
     }
@@ -203,9 +199,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (status == 2) FUZZ_CHECK(stream ? !lines.empty() : lines.size() == 1);
 
   const std::string& text = out.str();
-  // The report's JSON form, and --json, print JSON; every other form is lines of text.
+  // The report's JSON form, and --json, print JSON; every other form is lines of text. A report
+  // whose every line was refused (status 1) is printed all the same.
   const bool json = (tool::wantsJson(arguments) && !asksForText(arguments)) ||
-                    (!arguments.empty() && arguments[0] == "report" && status == 0 &&
+                    (!arguments.empty() && arguments[0] == "report" && status <= 1 &&
                      text.compare(0, 1, "{") == 0);
   if (json) {
     checkJsonOutput(text, status, stream);
