@@ -37,6 +37,7 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_DFL);
 #endif
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-  const tool::Streams streams{std::cout, std::cerr, tool::InputSource{}, standardErrorIsTerminal()};
+  const tool::Streams streams{std::cout, std::cerr, tool::InputSource{}, standardErrorIsTerminal(),
+                              2};
   return tool::runTool(arguments, streams);
 }

@@ -19,6 +19,9 @@ struct Streams {
   InputSource input;
   // Whether `err` is a terminal, where a progress line can be drawn and cleared.
   bool errIsTerminal = false;
+  // The descriptor `err` writes to when it is the process's own standard error (2), so that a
+  // progress line can be cleared from a signal handler; -1 for a stream of a test's.
+  int errDescriptor = -1;
 };
 
 // The output could not be written: the run ends with status 3 and one line saying so.

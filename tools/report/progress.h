@@ -10,10 +10,11 @@ namespace quorvel_tool {
 
 // Redraws one line on `err` (standard error, a terminal), "read 12.0 MiB of 96.0 MiB, 1.8 M
 // lines/s", at most a few times a second and only once the work has taken more than a second;
-// finish() clears it.
+// finish() clears it. When `err` writes to `descriptor` (the process's standard error), an
+// interrupt (SIGINT, SIGTERM) clears the line too before the signal ends the process.
 class ProgressLine {
  public:
-  ProgressLine(bool enabled, std::ostream& err);
+  ProgressLine(bool enabled, std::ostream& err, int descriptor = -1);
   ~ProgressLine();
   ProgressLine(const ProgressLine&) = delete;
   ProgressLine& operator=(const ProgressLine&) = delete;
@@ -29,6 +30,7 @@ class ProgressLine {
 
   bool enabled_;
   std::ostream& err_;
+  bool watching_ = false;  // the interrupt handlers are in place
   bool shown_ = false;
   std::chrono::steady_clock::time_point start_;
   std::chrono::steady_clock::time_point lastDrawn_;

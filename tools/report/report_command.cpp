@@ -170,7 +170,7 @@ int runReport(const ReportOptions& options, const ReportSubject& subject,
     tally.countByPeriod(static_cast<PeriodUnit>(unit - kReportPeriods.begin()));
   }
   {
-    ProgressLine progress(showProgress, streams.err);
+    ProgressLine progress(showProgress, streams.err, streams.errDescriptor);
     std::uint64_t lines = 0;
     for (const auto& input : subject.inputs) {
       LineReader reader(input, streams.input);
