@@ -631,20 +631,25 @@ TEST(RequestTallyTest, CountsRequestsByMeaning) {
 }
 
 TEST(RequestTallyTest, ARequestTotalThatWouldOverflowIsAnError) {
-  // 9 223 373 lines of the largest count pass 2^63 - 1.
-  Tallied run(kSite, {}, {});
-  const std::string text = "1000000000000\ten";
-  try {
-    for (std::uint64_t number = 1; number <= 9223373; ++number)
-      run.tally.add({text, number, false});
-    run.tally.finish();
-    ADD_FAILURE() << "nothing thrown";
-  } catch (const tool::InputError& error) {
-    EXPECT_NE(std::string(error.what())
-                  .find("\"log\" line 9223373: the requests add up to more "
-                        "than 9223372036854775807"),
-              std::string::npos)
-        << error.what();
+  // The bound is kMaxRequests, 2^63 - 1, which 9 223 373 lines of the largest count pass; the
+  // same sums at a lower bound pass it in a few lines, counted or refused.
+  EXPECT_EQ(tool::kMaxRequests, 9223372036854775807u);
+  for (const bool refused : {false, true}) {
+    SCOPED_TRACE(refused ? "refused" : "counted");
+    Tallied run(kSite, {}, {});
+    run.tally.boundRequests(2999999999999);
+    const std::string text = refused ? "1000000000000\ten;q=2" : "1000000000000\ten";
+    try {
+      run.add({text, text, text});
+      run.report();
+      ADD_FAILURE() << "nothing thrown";
+    } catch (const tool::InputError& error) {
+      EXPECT_NE(std::string(error.what())
+                    .find("\"log\" line 3: the requests add up to more "
+                          "than 2999999999999"),
+                std::string::npos)
+          << error.what();
+    }
   }
 }
 

@@ -30,7 +30,7 @@ void RequestTally::beginInput(const std::string& name) { inputs_.push_back({name
 
 void RequestTally::tooMany(const Pending& pending) const {
   throw InputError(quoted(inputs_[pending.input].name) + " line " + std::to_string(pending.number) +
-                   ": the requests add up to more than " + std::to_string(kMaxRequests) +
+                   ": the requests add up to more than " + std::to_string(maxRequests_) +
                    ", the most the report counts");
 }
 
@@ -49,7 +49,7 @@ void RequestTally::refuse(const Batch& batch, const Pending& pending, const std:
     throw InputError(quoted(input.name) + " line " + std::to_string(pending.number) + ": " +
                      reason);
   }
-  if (pending.requests > kMaxRequests - totals_.refusedRequests) tooMany(pending);
+  if (pending.requests > maxRequests_ - totals_.refusedRequests) tooMany(pending);
   ++totals_.refusedLines;
   ++input.refusedLines;
   totals_.refusedRequests += pending.requests;
@@ -237,7 +237,7 @@ void RequestTally::settle(Batch& batch) {
 
 void RequestTally::count(const Batch& batch, const Pending& pending, std::uint32_t value) {
   const std::uint64_t requests = pending.requests;
-  if (requests > kMaxRequests - totals_.requests) tooMany(pending);
+  if (requests > maxRequests_ - totals_.requests) tooMany(pending);
   OutcomeClass& outcome = evaluator_.classes()[value];
   outcome.requests += requests;
   totals_.requests += requests;

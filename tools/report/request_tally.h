@@ -114,6 +114,9 @@ class RequestTally {
     meaningBytes_ = meaningBytes;
   }
 
+  // Bounds the request total below kMaxRequests (for the tests of the bound).
+  void boundRequests(std::uint64_t maxRequests) { maxRequests_ = maxRequests; }
+
   // Counts the requests of each period (--by) too, from the lines' times.
   void countByPeriod(PeriodUnit unit) { periodUnit_ = unit; }
 
@@ -206,6 +209,7 @@ class RequestTally {
   std::map<std::int64_t, PeriodCount> periods_;
   std::array<std::uint64_t, 5> refusedLooks_{};  // by LineLook
 
+  std::uint64_t maxRequests_ = kMaxRequests;
   std::size_t headerCacheBytes_ = kHeaderCacheBytes;
   std::size_t meaningBytes_ = kMeaningBytes;
   ByteTable headers_;                  // headers as written: their class, or their refusal
