@@ -93,16 +93,20 @@ std::uint32_t ByteTable::store(std::string_view key) {
   return place;
 }
 
-void ByteTable::add(std::string_view key, std::uint64_t hash, std::uint32_t value) {
+std::uint32_t* ByteTable::findOrAdd(std::string_view key, std::uint64_t hash, std::uint32_t value) {
   if (slots_.empty()) slots_.resize(kFirstSlots);
+  // At most half full, so that a missing key ends its probe soon; the table grows before the
+  // probe, so that the slot found stays where it is. The slots place keys by 32 bits of their
+  // hash, enough for the tables the tally's bounds allow.
+  if ((size_ + 1) * 2 > slots_.size()) grow();
   Slot& slot = slots_[slotOf(key, hash)];
+  if (slot.value != kAbsent) return &slot.value;
   slot.tag = static_cast<std::uint32_t>(hash);
   slot.length = static_cast<std::uint32_t>(key.size());
   slot.place = store(key);
   slot.value = value;
-  // At most half full, so that a missing key ends its probe soon. The slots place keys by 32 bits
-  // of their hash, enough for the tables the tally's bounds allow.
-  if (++size_ * 2 > slots_.size()) grow();
+  ++size_;
+  return &slot.value;
 }
 
 void ByteTable::grow() {

@@ -42,7 +42,12 @@ class ByteTable {
 #endif
   }
   // Adds `key` (which must be absent) with `value` (not kAbsent).
-  void add(std::string_view key, std::uint64_t hash, std::uint32_t value);
+  void add(std::string_view key, std::uint64_t hash, std::uint32_t value) {
+    (void)findOrAdd(key, hash, value);
+  }
+  // Returns where the value of `key` is kept, adding `key` with `value` (not kAbsent) when it is
+  // absent: a caller may then change the value, until the next call that adds.
+  std::uint32_t* findOrAdd(std::string_view key, std::uint64_t hash, std::uint32_t value);
 
   std::size_t size() const { return size_; }
   // The bytes the table holds, its arena and slots, and what its next growth would add.

@@ -1,5 +1,6 @@
 #include "report/header_evaluator.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "input/tag_input.h"
@@ -19,6 +20,10 @@ quorvel::Additions additionsOf(const quorvel::Entity& entity,
 
 // The elements of a header that are not empty: at most the ranges it has.
 std::size_t elementsOf(std::string_view header) {
+  // Most headers have far fewer commas than the bound: those need no closer count.
+  if (static_cast<std::size_t>(std::count(header.begin(), header.end(), ',')) < kMaxRanges) {
+    return 0;
+  }
   std::size_t elements = 0;
   bool filled = false;
   for (const char c : header) {
@@ -90,10 +95,28 @@ void HeaderReading::read(std::string_view header, Evaluation& into) {
                                   changedIndexes_.size(), &count) != QUORVEL_ANSWERED) {
     throw std::runtime_error("internal check failed: the candidates' changes cannot be read");
   }
+  into.met = metOf(into.firstChoice, into.servedForm);
   for (std::size_t i = 0; i < count; ++i) {
-    into.changes.emplace_back(static_cast<std::uint32_t>(changedIndexes_[i]),
-                              changedAnswers_[i].form);
+    // Only what changes a figure: a tag that serves no first choice nor its language better or
+    // worse than before gains nothing.
+    const std::uint8_t met = metOf(into.firstChoice, changedAnswers_[i].form);
+    if (met != into.met)
+      into.changes.emplace_back(static_cast<std::uint32_t>(changedIndexes_[i]), met);
   }
+}
+
+std::uint8_t HeaderReading::metOf(const char* firstChoice, const char* servedForm) {
+  if (firstChoice == nullptr) return 0;
+  const std::pair<const char*, const char*> pair(firstChoice, servedForm);
+  const auto known = metByPair_.find(pair);
+  if (known != metByPair_.end()) return known->second;
+  const std::string first(firstChoice);
+  const std::string served = servedForm == nullptr ? std::string() : std::string(servedForm);
+  const auto met =
+      static_cast<std::uint8_t>((servesFirstChoice(first, served) ? kFirstChoiceMet : 0) |
+                                (servedInLanguage(first, served) ? kInLanguage : 0));
+  metByPair_.emplace(pair, met);
+  return met;
 }
 
 HeaderEvaluator::HeaderEvaluator(const Candidates& candidates) : candidates_(candidates) {}
@@ -109,34 +132,14 @@ std::uint32_t HeaderEvaluator::nameOf(const char* text) {
   return named;
 }
 
-std::uint8_t HeaderEvaluator::metOf(std::uint32_t firstChoice, std::uint32_t servedForm) {
-  if (firstChoice == OutcomeClass::kNone) return 0;
-  const std::uint64_t pair = (std::uint64_t{firstChoice} << 32) | servedForm;
-  const auto known = metByPair_.find(pair);
-  if (known != metByPair_.end()) return known->second;
-  const std::string& first = names_[firstChoice];
-  const std::string& served =
-      servedForm == OutcomeClass::kNone ? std::string() : names_[servedForm];
-  const auto met =
-      static_cast<std::uint8_t>((servesFirstChoice(first, served) ? kFirstChoiceMet : 0) |
-                                (servedInLanguage(first, served) ? kInLanguage : 0));
-  metByPair_.emplace(pair, met);
-  return met;
-}
-
 std::uint32_t HeaderEvaluator::classify(const Evaluation& evaluation) {
   OutcomeClass outcome;
   outcome.served = nameOf(evaluation.served);
   outcome.servedForm = nameOf(evaluation.servedForm);
   outcome.rule = evaluation.rule;
   outcome.firstChoice = nameOf(evaluation.firstChoice);
-  outcome.met = metOf(outcome.firstChoice, outcome.servedForm);
-  for (const auto& change : evaluation.changes) {
-    // Only what changes a figure: a tag that serves no first choice nor its language better or
-    // worse than before gains nothing.
-    const std::uint8_t met = metOf(outcome.firstChoice, nameOf(change.second));
-    if (met != outcome.met) outcome.changes.emplace_back(change.first, met);
-  }
+  outcome.met = evaluation.met;
+  outcome.changes = evaluation.changes;
 
   classKey_.clear();
   appendNumber(classKey_, outcome.served);

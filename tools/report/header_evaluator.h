@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -36,9 +37,9 @@ struct Evaluation {
   const char* servedForm = nullptr;  // its form
   quorvel::Rule rule = quorvel::Rule::kNone;
   const char* firstChoice = nullptr;  // the form of the first range taken; null for none
-  // Each candidate (by index) whose addition would change the answer, with the form it would
-  // serve then (null for none).
-  std::vector<std::pair<std::uint32_t, const char*>> changes;
+  std::uint8_t met = 0;               // kFirstChoiceMet, kInLanguage
+  // Each candidate (by index) whose addition would change `met`, with `met` then.
+  std::vector<std::pair<std::uint32_t, std::uint8_t>> changes;
 };
 
 // The candidates' additions to one entity, shared by the readings of every thread.
@@ -64,10 +65,20 @@ class HeaderReading {
   void read(std::string_view header, Evaluation& into);
 
  private:
+  std::uint8_t metOf(const char* firstChoice, const char* servedForm);
+
   const Candidates& candidates_;
   quorvel::Negotiation negotiation_;
   std::vector<std::size_t> changedIndexes_;
   std::vector<quorvel_answer> changedAnswers_;
+  // By the library's pointers to a first choice and a served form, which stay the same for each
+  // tag.
+  struct PairHash {
+    std::size_t operator()(const std::pair<const char*, const char*>& pair) const {
+      return std::hash<const char*>()(pair.first) * 31 + std::hash<const char*>()(pair.second);
+    }
+  };
+  std::unordered_map<std::pair<const char*, const char*>, std::uint8_t, PairHash> metByPair_;
 };
 
 // One class of outcomes: every header of it is served alike, and changes alike with each
@@ -107,14 +118,12 @@ class HeaderEvaluator {
 
  private:
   std::uint32_t nameOf(const char* text);
-  std::uint8_t metOf(std::uint32_t firstChoice, std::uint32_t servedForm);
 
   const Candidates& candidates_;
   // Names by the library's pointers, which stay the same for each tag, then by their text.
   std::unordered_map<const char*, std::uint32_t> nameByPointer_;
   std::unordered_map<std::string, std::uint32_t> nameByText_;
   std::vector<std::string> names_;
-  std::unordered_map<std::uint64_t, std::uint8_t> metByPair_;
 
   std::unordered_map<std::string, std::uint32_t> classByKey_;
   std::vector<OutcomeClass> classes_;

@@ -128,7 +128,9 @@ void RequestTally::makeRoom() {
 void RequestTally::lookUp(Batch& batch) {
   batch.toRead.clear();
   batch.toReadHashes.clear();
-  batch.toReadIndex.clear();
+  std::size_t slots = 64;
+  while (slots < 2 * batch.lines.size()) slots *= 2;
+  batch.toReadSlots.assign(slots, 0);
   batch.readIndex.assign(batch.lines.size(), kNone);
   for (Pending& pending : batch.lines) {
     if (pending.refusal != kNone) continue;
@@ -147,14 +149,18 @@ void RequestTally::lookUp(Batch& batch) {
     pending.value = headers_.find(header, pending.hash);
     if (pending.value != ByteTable::kAbsent) continue;
     pending.value = kNone;
-    const auto added =
-        batch.toReadIndex.emplace(header, static_cast<std::uint32_t>(batch.toRead.size()))
-            .first->second;
-    if (added == batch.toRead.size()) {
+    const std::size_t mask = batch.toReadSlots.size() - 1;
+    std::size_t slot = pending.hash & mask;
+    for (; batch.toReadSlots[slot] != 0; slot = (slot + 1) & mask) {
+      const std::uint32_t known = batch.toReadSlots[slot] - 1;
+      if (batch.toReadHashes[known] == pending.hash && batch.toRead[known] == header) break;
+    }
+    if (batch.toReadSlots[slot] == 0) {
       batch.toRead.push_back(header);
       batch.toReadHashes.push_back(pending.hash);
+      batch.toReadSlots[slot] = static_cast<std::uint32_t>(batch.toRead.size());
     }
-    batch.readIndex[i] = added;
+    batch.readIndex[i] = batch.toReadSlots[slot] - 1;
   }
 }
 
@@ -184,33 +190,35 @@ void RequestTally::settle(Batch& batch) {
   for (std::size_t r = 0; r < batch.toRead.size(); ++r) {
     const Evaluation& evaluation = batch.evaluations[r];
     const std::string_view header = batch.toRead[r];
-    const std::uint64_t headerHash = batch.toReadHashes[r];
-    // The batch before may have read it too.
-    std::uint32_t value = headers_.find(header, headerHash);
-    if (value != ByteTable::kAbsent) {
-      readValues_[r] = value;
+    if (!evaluation.refusal.empty() &&
+        refusalBytes_ + evaluation.refusal.size() + header.size() > kRefusalBytes &&
+        headers_.find(header, batch.toReadHashes[r]) == ByteTable::kAbsent) {
+      // Past the bound a refused header is not kept: it is read again when it comes.
+      readValues_[r] = kRefusal | 0x7FFFFFFFu;
       continue;
     }
+    // The batch before may have read it too: then its value stays.
+    std::uint32_t* kept = headers_.findOrAdd(header, batch.toReadHashes[r], kNone);
+    if (*kept != kNone) {
+      readValues_[r] = *kept;
+      continue;
+    }
+    std::uint32_t value = kNone;
     if (!evaluation.refusal.empty()) {
-      // Past the bound a refused header is not kept: it is read again when it comes.
-      const std::size_t bytes = evaluation.refusal.size() + header.size();
-      if (refusalBytes_ + bytes > kRefusalBytes) {
-        readValues_[r] = kRefusal | 0x7FFFFFFFu;
-        continue;
-      }
       value = kRefusal | static_cast<std::uint32_t>(refusals_.size());
       refusals_.push_back(evaluation.refusal);
-      refusalBytes_ += bytes;
+      refusalBytes_ += evaluation.refusal.size() + header.size();
     } else {
-      const std::uint64_t hash = ByteTable::hashOf(evaluation.meaning);
-      value = meanings_.find(evaluation.meaning, hash);
-      if (value == ByteTable::kAbsent) {
-        value = evaluator_.classify(evaluation);
-        meanings_.add(evaluation.meaning, hash, value);
+      std::uint32_t* meaning =
+          meanings_.findOrAdd(evaluation.meaning, ByteTable::hashOf(evaluation.meaning), kNone);
+      if (*meaning == kNone) {
+        // classify() adds to no table: the pointer holds.
+        *meaning = evaluator_.classify(evaluation);
         ++distinct_;
       }
+      value = *meaning;
     }
-    headers_.add(header, headerHash, value);
+    *kept = value;
     readValues_[r] = value;
   }
 

@@ -175,7 +175,9 @@ class RequestTally {
     std::vector<std::string_view> toRead;
     std::vector<std::uint64_t> toReadHashes;
     std::vector<std::uint32_t> readIndex;  // by line: its header in toRead, or kNone
-    std::unordered_map<std::string_view, std::uint32_t> toReadIndex;
+    // The headers to read by their hash, each once: open addressing over places in toRead
+    // (from 1; 0 for an empty slot).
+    std::vector<std::uint32_t> toReadSlots;
     std::vector<Evaluation> evaluations;  // by header in toRead
     std::string_view textAt(std::uint32_t at, std::uint32_t length) const {
       return std::string_view(bytes).substr(at, length);
