@@ -8,11 +8,33 @@ As root the limit does not bind, so the tool then runs as the user nobody (setpr
 
 Usage: check_thread_limit.py TOOL GENERATOR WORK_DIR
 """
+import atexit
 import json
 import os
 import shutil
 import subprocess
 import sys
+import tempfile
+
+
+def reachable_copy(tool, work):
+    """Copies the tool and the libraries of the project it loads into a new directory that any
+    user may read, and returns that directory and the copy of the tool."""
+    place = tempfile.mkdtemp(prefix="quorvel-thread-limit-")
+    atexit.register(shutil.rmtree, place, True)
+    os.chmod(place, 0o755)
+    loaded = subprocess.run(["ldd", tool], capture_output=True, text=True, check=True).stdout
+    for line in loaded.splitlines():
+        parts = line.split("=>")
+        if len(parts) != 2:
+            continue
+        name, path = parts[0].strip(), parts[1].split("(")[0].strip()
+        if name.startswith("libquorvel") and os.path.isfile(path):
+            shutil.copy(path, os.path.join(place, name))
+    copy = shutil.copy(tool, os.path.join(place, os.path.basename(tool)))
+    for entry in os.listdir(place):
+        os.chmod(os.path.join(place, entry), 0o755)
+    return place, copy
 
 
 def main():
@@ -29,6 +51,10 @@ def main():
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
     os.chmod(work, 0o755)
+    if as_user:
+        # The other user may not reach the build tree (a checkout in /root), so the tool and
+        # the project's libraries it loads are copied where it can, and the log written there.
+        work, tool = reachable_copy(tool, work)
     log = os.path.join(work, "traffic.log.gz")
     subprocess.run([sys.executable, generator, "--lines", "20000", "--gzip", log], check=True,
                    timeout=120)
@@ -41,6 +67,8 @@ def main():
     failures = []
     # LeakSanitizer looks for leaks from a thread of its own, which the limit denies it.
     environment = dict(os.environ)
+    if as_user:
+        environment["LD_LIBRARY_PATH"] = work
     if "ASAN_OPTIONS" in environment:
         environment["ASAN_OPTIONS"] += ":detect_leaks=0"
     # 1: no thread can start; more: some start and later ones fail.
