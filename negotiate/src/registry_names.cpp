@@ -82,6 +82,7 @@ RegistryNames::RegistryNames() {
   for (std::size_t i = 0; i < names.size(); ++i) {
     tags_[i].name = names[i];
     tags_[i].packed = packName(names[i]);
+    tags_[i].hasRegion = names[i].find('_') != std::string::npos;
   }
   index();
   for (RegistryTag& tag : tags_) {

@@ -24,6 +24,7 @@ struct RegistryTag {
   std::uint64_t packed = 0;         // packName(name)
   Index language = kNoIndex;        // localeToLanguage: the locale's language, or itself
   bool isLanguage = false;          // it has a priority list
+  bool hasRegion = false;           // its name has a "_": a locale, not a language code alone
   std::vector<Index> priorityList;  // for a language
   bool hasOrdinal = false;
   int ordinal = 0;

@@ -198,8 +198,7 @@ RegistryFilter namedByForm(Index form) {
   RegistryFilter filter;
   if (form == kNoIndex) return filter;
   filter.tag = form;
-  filter.kind = registryNames()[form].name.find('_') == std::string::npos ? RegistryFilter::kPrimary
-                                                                          : RegistryFilter::kExact;
+  filter.kind = registryNames()[form].hasRegion ? RegistryFilter::kExact : RegistryFilter::kPrimary;
   return filter;
 }
 
