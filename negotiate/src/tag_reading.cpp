@@ -1,6 +1,7 @@
 #include "tag_reading.h"
 
 #include <array>
+#include <cstring>
 
 #include "ascii.h"
 #include "quorvelw400.h"
@@ -84,7 +85,7 @@ struct RememberedForm {
   std::uint64_t question = 0;  // 0: an empty slot (a packed question is never 0)
   Index form = kNoIndex;
 };
-constexpr std::size_t kRememberedBits = 9;
+constexpr std::size_t kRememberedBits = 8;
 thread_local std::array<RememberedForm, std::size_t{1} << kRememberedBits> rememberedForms;
 
 // Both codes with their lengths in one word: the language's at most three bytes, the region's two.
@@ -127,9 +128,8 @@ Index canonicalOfText(std::string_view text) {
   return canonicalOfParts(language, region);
 }
 
-}  // namespace
-
-Index registryFormOfRange(std::string_view range) {
+// The registry form of a range, as registryFormOfRange describes it.
+Index formOfRange(std::string_view range) {
   if (range == "*") return kNoIndex;
   const Subtags subtags = subtagsOf(range);
   if (subtags.count == 0) return kNoIndex;
@@ -147,6 +147,38 @@ Index registryFormOfRange(std::string_view range) {
     return canonicalOfParts("zh", "CN");
   }
   return canonicalOfParts(language, "");
+}
+
+// The form of a range of up to 16 bytes, which is nearly every range a browser sends, is kept by
+// the thread that read it, keyed by its exact bytes, as the forms of codes are above: a log
+// repeats a few dozen ranges across all its headers.
+struct RememberedRange {
+  std::uint64_t low = 0;
+  std::uint64_t high = 0;
+  std::uint32_t length = 0;  // 0: an empty slot
+  Index form = kNoIndex;
+};
+constexpr std::size_t kRememberedRangeBits = 8;
+constexpr std::size_t kRememberedRangeBytes = 16;
+thread_local std::array<RememberedRange, std::size_t{1} << kRememberedRangeBits> rememberedRanges;
+
+}  // namespace
+
+Index registryFormOfRange(std::string_view range) {
+  if (range.empty() || range.size() > kRememberedRangeBytes) return formOfRange(range);
+  std::uint64_t words[2] = {0, 0};
+  std::memcpy(words, range.data(), range.size());
+  const std::uint64_t hash =
+      (words[0] * 0x9E3779B97F4A7C15u) ^ (words[1] * 0xC2B2AE3D27D4EB4Fu) ^ range.size();
+  RememberedRange& slot =
+      rememberedRanges[(hash * 0x9E3779B97F4A7C15u) >> (64 - kRememberedRangeBits)];
+  if (slot.length != range.size() || slot.low != words[0] || slot.high != words[1]) {
+    slot.form = formOfRange(range);
+    slot.low = words[0];
+    slot.high = words[1];
+    slot.length = static_cast<std::uint32_t>(range.size());
+  }
+  return slot.form;
 }
 
 RegistryFilter refusalOfRange(std::string_view range) {
