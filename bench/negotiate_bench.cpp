@@ -2,11 +2,12 @@
 // Accept-Language headers and the same 12-locale entity, the matcher built once, outside the
 // loop. Each class holds thousands of distinct headers, negotiated in turn, so that nothing
 // an implementation (or the processor) keeps from one header serves the next: Chrome-style and
-// Firefox-style headers, headers written by hand (with "*", refusals and scripts), and headers
-// of languages the registry lacks. The scaling inputs are single headers of many ranges or many
-// bytes. Each iteration is one negotiation; "allocs" is the mean number of heap allocations of
-// one negotiation over the whole class (counted by the allocation hook), "max_allocs" the most
-// any header took.
+// Firefox-style headers, headers written by hand (with "*", refusals and scripts), headers of
+// languages the registry lacks, and headers whose every range is new to the class (what a
+// thread keeps of the ranges it has read never serves them). The scaling inputs are single headers
+// of many ranges or many bytes. Each iteration is one negotiation; "allocs" is the mean number of
+// heap allocations of one negotiation over the whole class (counted by the allocation hook),
+// "max_allocs" the most any header took.
 #include <benchmark/benchmark.h>
 #include <unicode/localematcher.h>
 #include <unicode/locid.h>
@@ -138,6 +139,20 @@ class HeaderMaker {
     }
     return header;
   }
+  // Ranges no other header of the class repeats (a known language with any two-letter region),
+  // so that nothing a reading thread keeps of the ranges it has read serves the next header.
+  std::string distinctRanges() {
+    std::string header;
+    for (std::size_t i = 0; i < 3; ++i) {  // 12 288 of the 18 928 such ranges for the class
+      std::string range;
+      do {
+        range = language().first + "-" + std::string(1, 'A' + pick(26)) +
+                std::string(1, 'A' + pick(26));
+      } while (!ranges_.insert(range).second);
+      header += (i == 0 ? "" : ",") + range + weight(1000 - 200 * static_cast<int>(i));
+    }
+    return header;
+  }
   // Only languages the registry lacks.
   std::string unknownLanguages() {
     std::string header = unknown();
@@ -147,6 +162,7 @@ class HeaderMaker {
 
  private:
   std::mt19937 random_;
+  std::set<std::string> ranges_;  // those distinctRanges has given
 };
 
 template <typename Make>
@@ -288,6 +304,9 @@ void registerNegotiationBenchmarks() {
            })},
           {"unknown", distinctHeaders([maker = std::make_shared<HeaderMaker>(4)] {
              return maker->unknownLanguages();
+           })},
+          {"distinct-ranges", distinctHeaders([maker = std::make_shared<HeaderMaker>(5)] {
+             return maker->distinctRanges();
            })},
       };
   for (const auto& [name, headers] : classes) {

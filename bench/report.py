@@ -166,7 +166,7 @@ class Report:
                  "malloc, which the hook does not see).")
         self.out()
         rows = []
-        for cls in ("chrome", "firefox", "handwritten", "unknown"):
+        for cls in ("chrome", "firefox", "handwritten", "unknown", "distinct-ranges"):
             ours, peer = f"NEG/negotiate/{cls}", f"ICU/getBestMatchForListString/{cls}"
             ours_t, peer_t = self.time(ours), self.time(peer)
             if ours_t is None or peer_t is None:
