@@ -66,7 +66,8 @@ Subtags subtagsOf(std::string_view range) {
 // The registry form canonicalize gives for a language code and a region code. Only a language of
 // two or three letters and a region of two can be in the registry (every registry tag has that
 // shape), so the question asked is at most six units long and needs no allocation.
-Index askCanonicalize(std::string_view language, std::string_view region) {
+Index canonicalOfParts(std::string_view language, std::string_view region) {
+  if (language.size() < 2 || language.size() > 3) return kNoIndex;
   wide::LocaleString question;
   for (const char c : language) question.push_back(static_cast<wide::LocaleChar>(c));
   if (region.size() == 2) {
@@ -75,43 +76,6 @@ Index askCanonicalize(std::string_view language, std::string_view region) {
   }
   const wide::LocaleString form = wide::canonicalize(question);
   return form.empty() ? kNoIndex : registryNames().find(form);
-}
-
-// The registry is fixed once loaded, so the same question always gets the same form, and the
-// visitors of a site ask a few dozen distinct ones however many headers they send. Each thread
-// keeps the forms it was last given, so that a range costs a probe instead of a canonicalization;
-// the table is plain data, constant-initialized, and needs nothing at a thread's exit.
-struct RememberedForm {
-  std::uint64_t question = 0;  // 0: an empty slot (a packed question is never 0)
-  Index form = kNoIndex;
-};
-constexpr std::size_t kRememberedBits = 8;
-thread_local std::array<RememberedForm, std::size_t{1} << kRememberedBits> rememberedForms;
-
-// Both codes with their lengths in one word: the language's at most three bytes, the region's two.
-std::uint64_t packedQuestion(std::string_view language, std::string_view region) {
-  std::uint64_t packed = (std::uint64_t{1} << 63) | (std::uint64_t{language.size()} << 40) |
-                         (std::uint64_t{region.size()} << 44);
-  for (std::size_t i = 0; i < language.size(); ++i) {
-    packed |= std::uint64_t{static_cast<unsigned char>(language[i])} << (8 * i);
-  }
-  for (std::size_t i = 0; i < region.size(); ++i) {
-    packed |= std::uint64_t{static_cast<unsigned char>(region[i])} << (24 + 8 * i);
-  }
-  return packed;
-}
-
-Index canonicalOfParts(std::string_view language, std::string_view region) {
-  if (language.size() < 2 || language.size() > 3) return kNoIndex;
-  if (region.size() != 2) region = std::string_view();
-  const std::uint64_t question = packedQuestion(language, region);
-  RememberedForm& slot =
-      rememberedForms[(question * 0x9E3779B97F4A7C15u) >> (64 - kRememberedBits)];
-  if (slot.question != question) {
-    slot.form = askCanonicalize(language, region);
-    slot.question = question;
-  }
-  return slot.form;
 }
 
 // canonicalize on ASCII text: its first run of letters is the language, its second the region.
@@ -149,9 +113,11 @@ Index formOfRange(std::string_view range) {
   return canonicalOfParts(language, "");
 }
 
-// The form of a range of up to 16 bytes, which is nearly every range a browser sends, is kept by
-// the thread that read it, keyed by its exact bytes, as the forms of codes are above: a log
-// repeats a few dozen ranges across all its headers.
+// The registry is fixed once loaded, so a range always has the same form, and the visitors of a
+// site send a few dozen distinct ranges however many headers they send. Each thread keeps the
+// form of the ranges of up to 16 bytes it last read (nearly every range a browser sends), keyed
+// by their exact bytes, so that a range read again costs a probe instead of a canonicalization;
+// the table is plain data, constant-initialized, and needs nothing at a thread's exit.
 struct RememberedRange {
   std::uint64_t low = 0;
   std::uint64_t high = 0;
