@@ -181,8 +181,9 @@ void defineAnswer(py::module_& module) {
       {Py_tp_new, reinterpret_cast<void*>(refuseConstruction)},
       {0, nullptr},
   };
-  static PyType_Spec spec = {name.c_str(), sizeof(AnswerObject), 0, Py_TPFLAGS_DEFAULT, slots};
-  PyObject* type = PyType_FromSpec(&spec);
+  static PyType_Spec description = {name.c_str(), sizeof(AnswerObject), 0, Py_TPFLAGS_DEFAULT,
+                                    slots};
+  PyObject* type = PyType_FromSpec(&description);
   if (type == nullptr) throw py::error_already_set();
   answerType = reinterpret_cast<PyTypeObject*>(type);
   module.add_object("Answer", type);

@@ -1,7 +1,6 @@
 """The Flask example (examples/flask_site.py) through Flask's test client: browsers' headers get
 the greeting and the Content-Language quorvel negotiates."""
 
-import importlib.util
 from types import ModuleType
 
 import pytest
@@ -12,10 +11,11 @@ pytest.importorskip("flask", reason="Flask is not installed (Debian: python3-fla
 
 
 def example() -> ModuleType:
-    spec = importlib.util.spec_from_file_location("flask_site", SOURCE_DIR / "examples" / "flask_site.py")
-    assert spec is not None and spec.loader is not None
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    """The example as a module of its own, run from its file as an import would run it."""
+    path = SOURCE_DIR / "examples" / "flask_site.py"
+    module = ModuleType("flask_site")
+    module.__file__ = str(path)
+    exec(compile(path.read_text(encoding="utf-8"), str(path), "exec"), module.__dict__)
     return module
 
 
