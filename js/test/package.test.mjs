@@ -41,17 +41,22 @@ test("the tarball installs offline into an empty directory and answers there", {
   assert.equal(printed.trim(), "en_NZ en_US language en_US 4.0.0");
 });
 
-test("the example of the package's README answers as its comments say", async () => {
-  const readme = fs.readFileSync(path.join(sourceDir, "js", "README.md"), "utf8");
-  const example = readme.match(/```js\n([\s\S]*?)```/)[1];
-  // Each line "EXPRESSION; // VALUE ..." becomes a check of the expression against the value:
-  // a string, or the start of an array written with a closing "...]".
+// Each line "EXPRESSION; // VALUE ..." of a README's JavaScript example becomes a check of the
+// expression against the value: a string, the start of an array written with a closing "...]",
+// or some members of an object written { name: "value", ... }.
+function checked(example) {
   let checks = 0;
   const program = example.split("\n").map((line) => {
-    const said = line.match(/^(.*?);\s+\/\/ ("[^"]*"|\[[^\]]*\])/);
+    const said = line.match(/^(.*?);\s+\/\/ ("[^"]*"|\[[^\]]*\]|\{[^}]*\})/);
     if (said === null) return line;
     ++checks;
     const [, code, value] = said;
+    if (value.startsWith("{")) {
+      const members = [...value.matchAll(/(\w+): ("[^"]*")/g)].map(([, name, text]) =>
+        `${JSON.stringify(name)}: ${text}`);
+      return `{ const value = ${code}; const expected = { ${members.join(", ")} };
+        for (const name in expected) assert.equal(value[name], expected[name], name); }`;
+    }
     if (value.endsWith(", ...]")) {
       const start = JSON.parse(value.replace(", ...]", "]"));
       return `assert.deepEqual((${code}).slice(0, ${start.length}), ${JSON.stringify(start)});`;
@@ -59,12 +64,21 @@ test("the example of the package's README answers as its comments say", async ()
     return `assert.deepEqual(${code}, ${value});`;
   }).join("\n").replace('from "quorvel"', `from ${JSON.stringify(
     pathToFileURL(path.join(packageDir, "index.js")).href)}`);
-  assert.ok(checks >= 4, "the README's example lost its answers");
-  const file = path.join(fs.mkdtempSync(path.join(os.tmpdir(), "quorvel-readme-")), "example.mjs");
-  fs.writeFileSync(file, `import assert from "node:assert/strict";\n${program}`);
-  try {
-    await import(pathToFileURL(file).href);
-  } finally {
-    fs.rmSync(path.dirname(file), { recursive: true });
-  }
-});
+  return { checks, program: `import assert from "node:assert/strict";\n${program}` };
+}
+
+for (const readme of ["js/README.md", "README.md"]) {
+  test(`the JavaScript example of ${readme} answers as its comments say`, async () => {
+    const text = fs.readFileSync(path.join(sourceDir, readme), "utf8");
+    const example = text.match(/```js\n(import [^\n]* from "quorvel";\n[\s\S]*?)```/)[1];
+    const { checks, program } = checked(example);
+    assert.ok(checks >= 3, "the example lost its answers");
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), "quorvel-readme-"));
+    try {
+      fs.writeFileSync(path.join(dir, "example.mjs"), program);
+      await import(pathToFileURL(path.join(dir, "example.mjs")).href);
+    } finally {
+      fs.rmSync(dir, { recursive: true });
+    }
+  });
+}
