@@ -90,3 +90,90 @@ export function acceptLanguageCases(kind) {
   if (found.length === 0) throw new Error(`${ACCEPT_LANGUAGE_CASES} has no "${kind}" case`);
   return found;
 }
+
+// Splits a command line as a POSIX shell does, without expansions: blanks separate words,
+// quotes and backslashes quote.
+export function shellWords(line) {
+  const words = [];
+  let word = null;
+  for (let i = 0; i < line.length; ++i) {
+    const c = line[i];
+    if (c === " " || c === "\t") {
+      if (word !== null) words.push(word);
+      word = null;
+    } else if (c === "'") {
+      const end = line.indexOf("'", i + 1);
+      if (end < 0) throw new Error(`unclosed quote in ${line}`);
+      word = (word ?? "") + line.slice(i + 1, end);
+      i = end;
+    } else if (c === '"') {
+      word ??= "";
+      for (++i; i < line.length && line[i] !== '"'; ++i) {
+        if (line[i] === "\\" && '"\\$`'.includes(line[i + 1])) ++i;
+        word += line[i];
+      }
+      if (i >= line.length) throw new Error(`unclosed quote in ${line}`);
+    } else if (c === "\\") {
+      word = (word ?? "") + (line[++i] ?? "");
+    } else {
+      word = (word ?? "") + c;
+    }
+  }
+  if (word !== null) words.push(word);
+  return words;
+}
+
+// The cases of the tool's table (its format is described at the top of the file). A case that
+// uses a line this reader has no part in (big files, huge arguments, output sent elsewhere) is
+// not posable.
+export function toolCases() {
+  const cases = [];
+  for (let line of fs.readFileSync(TOOL_CASES, "utf8").split("\n")) {
+    line = line.replace(/\r$/, "");
+    // Bytes that are no UTF-8 cannot cross as a JavaScript string.
+    if (line.includes("\uFFFD") && cases.length > 0) cases[cases.length - 1].posable = false;
+    if (line.startsWith("case ")) {
+      cases.push({ name: shellWords(line.slice(5))[0], arguments: [], exit: 0, out: [],
+        outMatch: [], json: [], err: [], files: {}, posable: true });
+      continue;
+    }
+    if (cases.length === 0 || line.length < 3 || !line.startsWith("  ")) continue;
+    const current = cases[cases.length - 1];
+    const body = line.slice(2);
+    const space = body.indexOf(" ");
+    const key = space < 0 ? body : body.slice(0, space);
+    const rest = space < 0 ? "" : body.slice(space + 1);
+    if (key === "run") current.arguments = shellWords(rest);
+    else if (key === "empty-arg") current.arguments.push("");
+    else if (key === "exit") current.exit = Number(rest);
+    else if (key === "out") current.out.push(rest);
+    else if (key === "out-match") current.outMatch.push(rest);
+    else if (key === "json") {
+      const at = rest.indexOf(" = ");
+      current.json.push([rest.slice(0, at), rest.slice(at + 3)]);
+    } else if (key === "err") current.err.push(rest);
+    else if (key === "file") {
+      const at = rest.indexOf(" ");
+      (current.files[rest.slice(0, at)] ??= []).push(rest.slice(at + 1));
+    } else current.posable = false;
+  }
+  return cases;
+}
+
+// A TAGS value of the tool: a list separated by commas or blanks, or @FILE.
+export function tagList(value, toolCase) {
+  if (value.startsWith("@")) value = (toolCase.files[value.slice(1)] ?? []).join("\n");
+  return value.split(/[ ,\t\n\r]+/).filter(Boolean);
+}
+
+// The value of the option at `index` (--name=value or --name value) and the next index; null
+// for a value option followed by another option, a usage error.
+export function optionValue(args, index) {
+  const option = args[index];
+  if (option.startsWith("--") && option.includes("=")) {
+    return [option.slice(option.indexOf("=") + 1), index + 1];
+  }
+  if (index + 1 >= args.length) return ["", index + 1];
+  if (args[index + 1].startsWith("--")) return [null, index + 1];
+  return [args[index + 1], index + 2];
+}
