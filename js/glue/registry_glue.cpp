@@ -65,8 +65,7 @@ std::size_t quorvel_js_language_of(const char* tag, std::size_t length, char* bu
 
 // Returns -1 for a tag that is no registered language, else the length of its priority list
 // written with a comma after each tag (registry tags hold no comma).
-long quorvel_js_priority_list(const char* tag, std::size_t length, char* buffer,
-                              std::size_t size) {
+long quorvel_js_priority_list(const char* tag, std::size_t length, char* buffer, std::size_t size) {
   const wide::LocaleList* list = wide::lookupPerLangPriorityList(widened(tag, length));
   if (list == nullptr) return -1;
   wide::LocaleString joined;
