@@ -98,6 +98,8 @@ class Browser {
       "Target.attachToTarget", { targetId, flatten: true }, undefined));
     await this.call("Page.enable");
     await this.call("Runtime.enable");
+    // A headless window may not have the focus that typing needs.
+    await this.call("Emulation.setFocusEmulationEnabled", { enabled: true });
   }
 
   async evaluate(expression) {
@@ -122,7 +124,7 @@ class Browser {
   // Waits until the page has shown its first answer: its module ran.
   async ready() {
     const started = Date.now();
-    while (!(await this.evaluate("document.getElementById('tag')?.textContent !== ''"))) {
+    while (!(await this.evaluate("(document.getElementById('tag')?.textContent ?? '') !== ''"))) {
       const errors = this.events.filter((event) => event.method === "Runtime.exceptionThrown");
       if (errors.length) throw new Error(`the page threw: ${JSON.stringify(errors[0].params.exceptionDetails)}`);
       assert.ok(Date.now() - started < TIMEOUT_MS, "the page showed no answer");
@@ -132,10 +134,12 @@ class Browser {
 
   // Types text into a field one character at a time, as a person would, over what it held.
   async type(id, text) {
-    await this.evaluate(`document.getElementById(${JSON.stringify(id)}).select()`);
+    const field = `document.getElementById(${JSON.stringify(id)})`;
+    await this.evaluate(`${field}.focus(), ${field}.select()`);
     await this.call("Input.dispatchKeyEvent", { type: "rawKeyDown", key: "Backspace", code: "Backspace", windowsVirtualKeyCode: 8 });
     await this.call("Input.dispatchKeyEvent", { type: "keyUp", key: "Backspace", code: "Backspace", windowsVirtualKeyCode: 8 });
     for (const character of text) await this.call("Input.insertText", { text: character });
+    assert.equal(await this.evaluate(`${field}.value`), text, `typed into ${id}`);
   }
 
   async shown() {
@@ -188,6 +192,7 @@ describe("the playground page", { skip: chromium ? false : "chromium not found o
   let server;
   let origin;
   let browser;
+  let sentHeader;
   before(async () => {
     assert.ok(existsSync(join(packageDir, "package.json")), `no built package in ${packageDir}: run scripts/build-js first`);
     quorvel = await import(packageEntry(packageDir));
@@ -195,9 +200,12 @@ describe("the playground page", { skip: chromium ? false : "chromium not found o
     mkdirSync(work, { recursive: true });
     const { servePlayground } = await import(pathToFileURL(join(repo, "js", "playground", "serve.mjs")).href);
     server = servePlayground(packageDir).listen(0, "127.0.0.1");
+    server.on("request", (request) => {
+      if (request.url === "/") sentHeader = request.headers["accept-language"];
+    });
     await once(server, "listening");
     origin = `http://127.0.0.1:${server.address().port}`;
-    browser = new Browser(chromium, join(work, "profile"), "de-AT,de,en-US");
+    browser = new Browser(chromium, join(work, "profile"), "de-AT,de,en-US,en");
     await browser.open();
   });
   after(async () => {
@@ -233,11 +241,19 @@ describe("the playground page", { skip: chromium ? false : "chromium not found o
   test("a link's site and header are read on load; with no header, the browser's languages", async () => {
     const fragment = new URLSearchParams({ available: "de-DE es-419", prefer: "", source: "1", header: "ja, es-MX;q=0.5" });
     await browser.load(`${origin}/#${fragment}`, 1280);
-    assert.equal((await browser.shown()).tag, quorvel.negotiate("ja, es-MX;q=0.5", { available: ["de-DE", "es-419"], prefer: [], source: true }).tag);
+    const first = (await browser.shown()).tag;
+    assert.equal(first, quorvel.negotiate("ja, es-MX;q=0.5", { available: ["de-DE", "es-419"], prefer: [], source: true }).tag);
     await browser.load(`${origin}/`, 1280);
     const page = await browser.shown();
-    assert.equal(page.header, "de-AT,de;q=0.9,en-US;q=0.8");
+    // Weighted as the browser weighed the header it sent for the page itself.
+    assert.equal(sentHeader, "de-AT,de;q=0.9,en-US;q=0.8,en;q=0.7");
+    assert.equal(page.header, sentHeader);
     assert.equal(page.tag, "de_DE");
+    // A link pasted over the open page changes only its fragment.
+    await browser.evaluate(`location.hash = ${JSON.stringify(`#${fragment}`)}`);
+    await browser.evaluate("new Promise((done) => setTimeout(done, 100))");
+    assert.equal((await browser.shown()).header, "ja, es-MX;q=0.5");
+    assert.equal((await browser.shown()).tag, first);
   });
 
   test("lays out at 390 and 1280 px, from nothing but its own origin", async () => {
