@@ -10,6 +10,9 @@ const GREETINGS = { de_DE: "Guten Tag", en_GB: "Good day", en_US: "Hello", fr_FR
 export function createApp(site = SITE) {
   const app = express();
   app.disable("x-powered-by");
+  // The answer's JSON echoes a malformed header's text: "<", ">" and "&" go out as \u escapes,
+  // so that no browser reads markup in it.
+  app.set("json escape", true);
   app.use(localeMiddleware(site));
   app.get("/", (req, res) => {
     const greeting = GREETINGS[req.locale] ?? "Hello";

@@ -12,31 +12,29 @@
 // spelling (en_US is "en-US"), which the application may overwrite; there is none when the
 // answer is the source content or there is no answer, as neither names a language.
 
-import { canonicalize, negotiate } from "quorvel";
+import { MalformedHeaderError, SOURCE, negotiate } from "quorvel";
 
 // A language tag as HTTP's Content-Language takes it (RFC 9110, section 8.5; BCP 47's shape).
 const LANGUAGE_TAG = /^[A-Za-z]{1,8}(?:-[A-Za-z0-9]{1,8})*$/;
 
-// The tag the library names the source content by.
-const SOURCE = "SOURCE";
-
-// Returns the Content-Language value for an answer, or null for none.
+// Returns the Content-Language value for an answer, or null for none: the serving tag's
+// registry form (a site's own tag, such as es-419, is its own form) with "-" for "_".
 export function contentLanguage(answer) {
   if (answer === null || answer.tag === SOURCE) return null;
-  // A site's own tag (es-419) has no registry form and is sent as the site spells it.
-  const value = (canonicalize(answer.tag) ?? answer.tag).replaceAll("_", "-");
+  const value = answer.form.replaceAll("_", "-");
   return LANGUAGE_TAG.test(value) ? value : null;
 }
 
 // Returns the site's answer to a request and the message of a malformed header (or null).
 export function negotiateRequest(req, site) {
-  // Node joins repeated Accept-Language fields with ", ", as HTTP reads them.
-  const header = req.get("Accept-Language") ?? "";
+  // Node joins repeated Accept-Language fields with ", ", as HTTP reads them; null is no
+  // header.
+  const header = req.get("Accept-Language") ?? null;
   try {
     return { answer: negotiate(header, site), error: null };
   } catch (error) {
-    if (error instanceof TypeError) throw error;
-    return { answer: negotiate("", site), error: error.message };
+    if (!(error instanceof MalformedHeaderError)) throw error;
+    return { answer: negotiate(null, site), error: error.message };
   }
 }
 

@@ -2,7 +2,7 @@
 // in the URL's fragment. Everything typed reaches the page as text (textContent), never as
 // markup.
 
-import { negotiate, version } from "./quorvel/index.mjs";
+import { negotiate, version } from "./quorvel/index.js";
 import { DEFAULT_STATE, fragmentOf, headerFromLanguages, splitTags, stateOf } from "./state.mjs";
 
 const field = (id) => document.getElementById(id);

@@ -9,6 +9,7 @@ import { spawn, spawnSync } from "node:child_process";
 import { cpSync, existsSync, mkdirSync, readFileSync, rmSync, symlinkSync } from "node:fs";
 import { once } from "node:events";
 import { dirname, join, resolve } from "node:path";
+import { get } from "node:http";
 import { createInterface } from "node:readline";
 import { after, before, describe, test } from "node:test";
 import { fileURLToPath, pathToFileURL } from "node:url";
@@ -82,7 +83,7 @@ async function startServer(copy) {
   return { url: match[1], server };
 }
 
-async function get(url, header) {
+async function fetchWith(url, header) {
   const headers = header === undefined ? {} : { "Accept-Language": header };
   const response = await fetch(url, { headers, signal: AbortSignal.timeout(TIMEOUT_MS) });
   assert.equal(response.status, 200);
@@ -97,7 +98,8 @@ const BROWSER_CASES = [
   { name: "Chrome, Japanese then American English", header: "ja,en-US;q=0.9,en;q=0.8", locale: "en_US", language: "en-US", rule: "exact", greeting: "Hello" },
   { name: "Firefox, New Zealand English", header: "en-NZ,en;q=0.5", locale: "en_US", language: "en-US", rule: "language", greeting: "Hello" },
   { name: "Safari, Swiss French refusing German", header: "fr-CH, de;q=0", locale: "fr_FR", language: "fr-FR", rule: "language", greeting: "Bonjour" },
-  { name: "no header (a crawler)", header: undefined, locale: "en_US", language: "en-US", rule: "preference", greeting: "Hello" },
+  // fetch itself sends "*" when a script names no language.
+  { name: "fetch from a script", header: undefined, locale: "en_US", language: "en-US", rule: "wildcard", greeting: "Hello" },
 ];
 
 describe("the Express example", { skip: installed.skip ?? false }, () => {
@@ -112,12 +114,12 @@ describe("the Express example", { skip: installed.skip ?? false }, () => {
   test("each browser's header sets req.locale, Vary and Content-Language", async () => {
     const { SITE } = await import(pathToFileURL(join(installed.copy, "app.mjs")).href);
     for (const row of BROWSER_CASES) {
-      const page = await get(running.url, row.header);
+      const page = await fetchWith(running.url, row.header);
       assert.equal(await page.text(), `${row.greeting} (${row.locale})\n`, row.name);
       assert.equal(page.headers.get("vary"), "Accept-Language", row.name);
       assert.equal(page.headers.get("content-language"), row.language, row.name);
-      const answer = await (await get(`${running.url}answer`, row.header)).json();
-      const direct = quorvel.negotiate(row.header ?? "", SITE);
+      const answer = await (await fetchWith(`${running.url}answer`, row.header)).json();
+      const direct = quorvel.negotiate(row.header ?? "*", SITE);
       assert.deepEqual(
         answer,
         { locale: row.locale, rule: row.rule, explanation: direct.explanation, malformed: null },
@@ -126,9 +128,21 @@ describe("the Express example", { skip: installed.skip ?? false }, () => {
     }
   });
 
+  test("a request without the header gets the site's preference", async () => {
+    const response = await new Promise((resolve, reject) => {
+      const request = get(`${running.url}answer`, { timeout: TIMEOUT_MS }, resolve);
+      request.on("error", reject).on("timeout", () => request.destroy(new Error("no answer")));
+    });
+    let body = "";
+    for await (const chunk of response.setEncoding("utf8")) body += chunk;
+    assert.equal(response.headers["content-language"], "en-US");
+    assert.equal(response.headers.vary, "Accept-Language");
+    assert.equal(JSON.parse(body).rule, "preference");
+  });
+
   test("a malformed header gets the site's default and its message, escaped as JSON", async () => {
     for (const header of ["en;q=2", 'de, "<b>";q=0.5', "en-US;q=0.8;q=0.9"]) {
-      const response = await get(`${running.url}answer`, header);
+      const response = await fetchWith(`${running.url}answer`, header);
       assert.equal(response.headers.get("content-language"), "en-US", header);
       assert.equal(response.headers.get("vary"), "Accept-Language", header);
       const text = await response.text();
@@ -157,7 +171,7 @@ describe("the Express example", { skip: installed.skip ?? false }, () => {
       const server = createApp(row.site).listen(0, "127.0.0.1");
       await once(server, "listening");
       try {
-        const response = await get(`http://127.0.0.1:${server.address().port}/answer`, row.header);
+        const response = await fetchWith(`http://127.0.0.1:${server.address().port}/answer`, row.header);
         assert.equal(response.headers.get("content-language"), row.language, row.name);
         assert.equal(response.headers.get("vary"), "Accept-Language", row.name);
         assert.equal((await response.json()).locale, row.locale, row.name);
