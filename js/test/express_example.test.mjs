@@ -39,13 +39,15 @@ function installExample() {
     cpSync(join(example, file), join(copy, file));
   mkdirSync(join(work, "build", "js"), { recursive: true });
   symlinkSync(packageDir, join(work, "build", "js", "package"), "dir");
-  const npm = spawnSync("npm", ["ci", "--no-audit", "--no-fund", "--prefer-offline"], {
+  // One quick retry: without a registry, the skip should not wait out npm's default backoff.
+  const npm = spawnSync("npm", ["ci", "--no-audit", "--no-fund", "--prefer-offline", "--fetch-retries=1",
+    "--fetch-retry-mintimeout=1000", "--fetch-retry-maxtimeout=5000"], {
     cwd: copy,
     encoding: "utf8",
     timeout: 180_000,
   });
   if (npm.error || npm.status !== 0) {
-    const why = npm.error?.message ?? npm.stderr.trim().split("\n").slice(-3).join(" / ");
+    const why = npm.error?.message ?? npm.stderr.split("\n").filter((line) => /^npm error \S/.test(line)).slice(0, 2).join(" / ");
     return { copy, skip: `Express could not be installed from the npm registry or cache: ${why}` };
   }
   return { copy, skip: null };
