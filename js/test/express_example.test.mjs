@@ -6,31 +6,21 @@
 
 import assert from "node:assert/strict";
 import { spawn, spawnSync } from "node:child_process";
-import { cpSync, existsSync, mkdirSync, readFileSync, rmSync, symlinkSync } from "node:fs";
+import { cpSync, mkdirSync, rmSync, symlinkSync } from "node:fs";
 import { once } from "node:events";
-import { dirname, join, resolve } from "node:path";
+import { join, resolve } from "node:path";
 import { get } from "node:http";
 import { createInterface } from "node:readline";
 import { after, before, describe, test } from "node:test";
-import { fileURLToPath, pathToFileURL } from "node:url";
+import { pathToFileURL } from "node:url";
+import { buildRoot, packageDir, quorvel, sourceDir } from "./support/package.mjs";
 
-const repo = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
-const buildRoot = process.env.QUORVEL_BUILD_ROOT
-  ? resolve(process.env.QUORVEL_BUILD_ROOT)
-  : join(repo, "build");
-const packageDir = process.env.QUORVEL_JS_PACKAGE
-  ? resolve(process.env.QUORVEL_JS_PACKAGE)
-  : join(buildRoot, "js", "package");
-const example = join(repo, "examples", "express");
+const example = join(sourceDir, "examples", "express");
 const TIMEOUT_MS = 30_000;
 
 // The example's package.json names the built package by its place in a checkout whose build
 // root is build/: the copy keeps that place, pointing at wherever the package was built.
 function installExample() {
-  assert.ok(
-    existsSync(join(packageDir, "package.json")),
-    `no built package in ${packageDir}: run scripts/build-js first`,
-  );
   const work = join(buildRoot, "express-example");
   rmSync(work, { recursive: true, force: true });
   const copy = join(work, "examples", "express");
@@ -38,7 +28,7 @@ function installExample() {
   for (const file of ["package.json", "package-lock.json", "app.mjs", "middleware.mjs", "server.mjs"])
     cpSync(join(example, file), join(copy, file));
   mkdirSync(join(work, "build", "js"), { recursive: true });
-  symlinkSync(packageDir, join(work, "build", "js", "package"), "dir");
+  symlinkSync(resolve(packageDir), join(work, "build", "js", "package"), "dir");
   // One quick retry: without a registry, the skip should not wait out npm's default backoff.
   const npm = spawnSync("npm", ["ci", "--no-audit", "--no-fund", "--prefer-offline", "--fetch-retries=1",
     "--fetch-retry-mintimeout=1000", "--fetch-retry-maxtimeout=5000"], {
@@ -54,16 +44,6 @@ function installExample() {
 }
 
 const installed = installExample();
-
-// The file URL of the package's ES module entry, as its package.json names it.
-function packageEntry(dir) {
-  const manifest = JSON.parse(readFileSync(join(dir, "package.json"), "utf8"));
-  let entry = manifest.exports ?? manifest.module ?? manifest.main;
-  while (entry !== null && typeof entry === "object")
-    entry = entry["."] ?? entry.import ?? entry.default;
-  assert.equal(typeof entry, "string", `${dir}/package.json names no entry`);
-  return pathToFileURL(join(dir, entry)).href;
-}
 
 // Starts server.mjs on a free port and returns its address and process.
 async function startServer(copy) {
@@ -105,10 +85,8 @@ const BROWSER_CASES = [
 ];
 
 describe("the Express example", { skip: installed.skip ?? false }, () => {
-  let quorvel;
   let running;
   before(async () => {
-    quorvel = await import(packageEntry(packageDir));
     running = await startServer(installed.copy);
   });
   after(() => running?.server.kill());

@@ -5,19 +5,13 @@
 
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
-import { accessSync, constants, existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { accessSync, constants, mkdirSync, rmSync, writeFileSync } from "node:fs";
 import { once } from "node:events";
-import { delimiter, dirname, join, resolve } from "node:path";
+import { delimiter, join } from "node:path";
 import { after, before, describe, test } from "node:test";
-import { fileURLToPath, pathToFileURL } from "node:url";
+import { pathToFileURL } from "node:url";
+import { buildRoot, packageDir, quorvel, sourceDir } from "./support/package.mjs";
 
-const repo = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
-const buildRoot = process.env.QUORVEL_BUILD_ROOT
-  ? resolve(process.env.QUORVEL_BUILD_ROOT)
-  : join(repo, "build");
-const packageDir = process.env.QUORVEL_JS_PACKAGE
-  ? resolve(process.env.QUORVEL_JS_PACKAGE)
-  : join(buildRoot, "js", "package");
 const work = join(buildRoot, "playground");
 const TIMEOUT_MS = 30_000;
 
@@ -169,15 +163,6 @@ class Browser {
   }
 }
 
-// The file URL of the package's ES module entry, as its package.json names it.
-function packageEntry(dir) {
-  const manifest = JSON.parse(readFileSync(join(dir, "package.json"), "utf8"));
-  let entry = manifest.exports ?? manifest.module ?? manifest.main;
-  while (entry !== null && typeof entry === "object") entry = entry["."] ?? entry.import ?? entry.default;
-  assert.equal(typeof entry, "string", `${dir}/package.json names no entry`);
-  return pathToFileURL(join(dir, entry)).href;
-}
-
 const SITE = { available: ["de_DE", "en_GB", "en_US", "fr_FR"], prefer: ["fr_FR"], source: false };
 // Headers typed into the page; each answer must be the package's in Node.
 const TYPED = [
@@ -188,17 +173,14 @@ const TYPED = [
 ];
 
 describe("the playground page", { skip: chromium ? false : "chromium not found on PATH (Debian: chromium; set QUORVEL_CHROMIUM)" }, () => {
-  let quorvel;
   let server;
   let origin;
   let browser;
   let sentHeader;
   before(async () => {
-    assert.ok(existsSync(join(packageDir, "package.json")), `no built package in ${packageDir}: run scripts/build-js first`);
-    quorvel = await import(packageEntry(packageDir));
     rmSync(work, { recursive: true, force: true });
     mkdirSync(work, { recursive: true });
-    const { servePlayground } = await import(pathToFileURL(join(repo, "js", "playground", "serve.mjs")).href);
+    const { servePlayground } = await import(pathToFileURL(join(sourceDir, "js", "playground", "serve.mjs")).href);
     server = servePlayground(packageDir).listen(0, "127.0.0.1");
     server.on("request", (request) => {
       if (request.url === "/") sentHeader = request.headers["accept-language"];
