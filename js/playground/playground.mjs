@@ -51,7 +51,8 @@ function siteOf(state) {
 }
 
 function show(answer, error) {
-  shown.tag.textContent = answer ? answer.tag : "none";
+  // A malformed header is answered by nothing, not by "no tag serves it".
+  shown.tag.textContent = answer ? answer.tag : error === null ? "none" : "\u2014";
   shown.rule.textContent = answer ? answer.rule : "";
   shown.explanation.textContent = answer
     ? answer.explanation

@@ -206,9 +206,9 @@ describe("the playground page", { skip: chromium ? false : "chromium not found o
         const answer = quorvel.negotiate(row.header, SITE);
         expected = { tag: answer.tag, rule: answer.rule, explanation: answer.explanation, problem: null };
       } catch (error) {
-        expected = { tag: "none", rule: "", explanation: "", problem: error.message };
+        expected = { tag: "\u2014", rule: "", explanation: "", problem: error.message };
       }
-      assert.equal(expected.tag === "none" ? null : expected.tag, row.tag, row.name);
+      assert.equal(expected.problem === null ? expected.tag : null, row.tag, row.name);
       const { tag, rule, explanation, problem } = page;
       assert.deepEqual({ tag, rule, explanation, problem }, expected, row.name);
       assert.equal(page.elementsInProblem, 0, row.name);
@@ -225,6 +225,11 @@ describe("the playground page", { skip: chromium ? false : "chromium not found o
     await browser.load(`${origin}/#${fragment}`, 1280);
     const first = (await browser.shown()).tag;
     assert.equal(first, quorvel.negotiate("ja, es-MX;q=0.5", { available: ["de-DE", "es-419"], prefer: [], source: true }).tag);
+    // A site whose only tag is its own serves no other request.
+    await browser.load(`${origin}/#${new URLSearchParams({ available: "es-419", prefer: "", header: "ja" })}`, 1280);
+    const unserved = await browser.shown();
+    assert.equal(quorvel.negotiate("ja", { available: ["es-419"] }), null);
+    assert.deepEqual([unserved.tag, unserved.explanation, unserved.problem], ["none", "No available tag serves this header.", null]);
     await browser.load(`${origin}/`, 1280);
     const page = await browser.shown();
     // Weighted as the browser weighed the header it sent for the page itself.
@@ -239,20 +244,28 @@ describe("the playground page", { skip: chromium ? false : "chromium not found o
   });
 
   test("lays out at 390 and 1280 px, from nothing but its own origin", async () => {
-    const fragment = new URLSearchParams({ available: "de_DE, en_GB, en_US, fr_FR", prefer: "fr_FR", header: "de;q=0.5, ja, en-NZ;q=0.7" });
+    const site = { available: "de_DE, en_GB, en_US, fr_FR", prefer: "fr_FR" };
+    // A header's error quotes it: a long range without a space must wrap, not widen the page.
+    const views = [
+      { name: "answer", header: "de;q=0.5, ja, en-NZ;q=0.7", tag: "en_US" },
+      { name: "error", header: `en, ${"x".repeat(120)}-${"y".repeat(80)};q=0.5`, tag: "\u2014" },
+    ];
     for (const width of [390, 1280]) {
-      await browser.load(`${origin}/#${fragment}`, width);
-      const seen = await browser.evaluate(`({
-        width: innerWidth, scrollWidth: document.documentElement.scrollWidth,
-        unlabelled: [...document.querySelectorAll("input, textarea")].filter((e) => e.labels.length === 0).map((e) => e.id),
-        foreign: performance.getEntriesByType("resource").map((e) => e.name).filter((n) => !n.startsWith(location.origin + "/")),
-      })`);
-      assert.equal(seen.width, width);
-      assert.ok(seen.scrollWidth <= width, `${width} px: the page is ${seen.scrollWidth} px wide`);
-      assert.deepEqual(seen.unlabelled, [], `${width} px: fields without a label`);
-      assert.deepEqual(seen.foreign, [], `${width} px: resources from elsewhere`);
-      assert.equal((await browser.shown()).tag, "en_US");
-      await browser.screenshot(join(work, `playground-${width}px.png`));
+      for (const view of views) {
+        await browser.load(`${origin}/#${new URLSearchParams({ ...site, header: view.header })}`, width);
+        const seen = await browser.evaluate(`({
+          width: innerWidth, scrollWidth: document.documentElement.scrollWidth,
+          unlabelled: [...document.querySelectorAll("input, textarea")].filter((e) => e.labels.length === 0).map((e) => e.id),
+          foreign: performance.getEntriesByType("resource").map((e) => e.name).filter((n) => !n.startsWith(location.origin + "/")),
+        })`);
+        const name = `${width} px, ${view.name}`;
+        assert.equal(seen.width, width, name);
+        assert.ok(seen.scrollWidth <= width, `${name}: the page is ${seen.scrollWidth} px wide`);
+        assert.deepEqual(seen.unlabelled, [], `${name}: fields without a label`);
+        assert.deepEqual(seen.foreign, [], `${name}: resources from elsewhere`);
+        assert.equal((await browser.shown()).tag, view.tag, name);
+        await browser.screenshot(join(work, `playground-${width}px-${view.name}.png`));
+      }
     }
   });
 });
