@@ -39,6 +39,9 @@ export function negotiateRequest(req, site) {
 }
 
 export function localeMiddleware(site) {
+  // Builds the site's entity now, so that a site that cannot be one (two tags meaning one
+  // locale) stops the server at its start, not each request.
+  negotiate(null, site);
   return function negotiateLocale(req, res, next) {
     const { answer, error } = negotiateRequest(req, site);
     req.locale = answer === null ? null : answer.tag;

@@ -90,5 +90,5 @@ field("use-browser").addEventListener("click", () => {
 window.addEventListener("hashchange", () => {
   if (location.hash.slice(1) !== fragmentOf(readFields())) load();
 });
-field("version").textContent = typeof version === "function" ? version() : version;
+field("version").textContent = version;
 load();

@@ -145,8 +145,9 @@ describe("the Express example", { skip: installed.skip ?? false }, () => {
     { name: "a site's spelling is sent in registry form", site: { available: ["de_DE.UTF-8", "en_US"] }, header: "de-CH", locale: "de_DE.UTF-8", language: "de-DE" },
   ];
 
-  test("Content-Language only names a language the answer is in", async () => {
+  test("Content-Language names only a language the answer is in; a broken site fails at the start", async () => {
     const { createApp } = await import(pathToFileURL(join(installed.copy, "app.mjs")).href);
+    assert.throws(() => createApp({ available: ["de_DE", "de-DE"] }), /both mean the locale de_DE/);
     for (const row of SITE_CASES) {
       const server = createApp(row.site).listen(0, "127.0.0.1");
       await once(server, "listening");
