@@ -552,7 +552,7 @@ const std::vector<TallyRow> kTallyRows = {
      ""},
     {"one meaning in several spellings",
      kPlain,
-     {"de-DE,de;q=0.9", "DE-de, de;q=0.8", "de-DE-u-co-phonebk,de;q=0.9,xx;q=0.1", "de"},
+     {"de-DE,de;q=0.9", "DE-de, de;q=0.8", "de-DE-u-co-phonebk,de;q=0.9", "de"},
      4,
      2,
      0,

@@ -243,7 +243,9 @@ QUORVEL_NEGOTIATE_API const char* quorvel_negotiation_preference(
    and have the same first range form; they may differ in letter case, q-values that keep the
    ranges' order, extensions, ranges without a form (but for the first range's form), repeated
    ranges, and the places of ranges in an answer. A log counted by meaning rather than by text keeps
-   every figure. Returns 0 after anything but a header negotiated with an answer or none. */
+   every figure. Returns 0 after anything but a header negotiated with an answer or none. Of the
+   additions, this holds for the registry's tags; for tags the registry lacks, see
+   quorvel_negotiation_meaning_with. */
 QUORVEL_NEGOTIATE_API size_t quorvel_negotiation_meaning(quorvel_negotiation* negotiation,
                                                          char* buffer, size_t size);
 
@@ -251,13 +253,23 @@ QUORVEL_NEGOTIATE_API size_t quorvel_negotiation_meaning(quorvel_negotiation* ne
    header. Built once and immutable; any number of threads may use it at once. Opaque. */
 typedef struct quorvel_additions quorvel_additions;
 
-/* Returns the additions of `tags` (each read as a request is: ja-JP, ja_JP) to `entity`, which
-   must outlive them, or NULL with a message in `error`: a tag without registry form, one the
-   entity has, one given twice, a NULL pointer, no memory. */
+/* Returns the additions of `tags` to `entity`, which must outlive them, or NULL with a message
+   in `error`: a tag that is no language tag, one the entity has, one given twice, a NULL
+   pointer, no memory. Each tag is read as an available tag is: a registry tag in any spelling
+   (ja-JP, ja_JP), else one of the site's own (en_IN, es-419, fil_PH), added as written. */
 QUORVEL_NEGOTIATE_API quorvel_additions* quorvel_additions_new(const quorvel_entity* entity,
                                                                const char* const* tags,
                                                                size_t count, char* error,
                                                                size_t error_size);
+
+/* The same as quorvel_negotiation_meaning, holding for every tag of `additions` (made for the
+   negotiation's entity), those the registry lacks included: where one of those could be named,
+   served through its language or refused by a range, the range counts as written (but for case
+   and extensions), so that en-IN and en-ZA, or fil and xx, then differ. Returns 0 as
+   quorvel_negotiation_meaning does, and for NULL additions or another entity's. */
+QUORVEL_NEGOTIATE_API size_t quorvel_negotiation_meaning_with(quorvel_negotiation* negotiation,
+                                                              const quorvel_additions* additions,
+                                                              char* buffer, size_t size);
 
 /* Frees the additions (NULL is allowed). Answers of quorvel_negotiation_changes die with them. */
 QUORVEL_NEGOTIATE_API void quorvel_additions_free(quorvel_additions* additions);
@@ -265,8 +277,8 @@ QUORVEL_NEGOTIATE_API void quorvel_additions_free(quorvel_additions* additions);
 /* Returns the number of tags to add. */
 QUORVEL_NEGOTIATE_API size_t quorvel_additions_count(const quorvel_additions* additions);
 
-/* Returns tag `index` (from 0, in the order given) in its registry form, or NULL when out of
-   range. */
+/* Returns tag `index` (from 0, in the order given) in its registry form (as written, for a tag
+   the registry lacks), or NULL when out of range. */
 QUORVEL_NEGOTIATE_API const char* quorvel_additions_tag(const quorvel_additions* additions,
                                                         size_t index);
 

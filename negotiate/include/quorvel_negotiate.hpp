@@ -202,7 +202,7 @@ class Entity {
 // outlive it.
 class Additions {
  public:
-  // Throws std::invalid_argument naming the fault (a tag without registry form, one the entity
+  // Throws std::invalid_argument naming the fault (a tag that is no language tag, one the entity
   // has, one given twice), std::bad_alloc.
   Additions(const Entity& entity, const std::vector<std::string>& tags) {
     const std::vector<const char*> pointers = detail::pointersOf(tags);
@@ -216,7 +216,7 @@ class Additions {
   }
 
   std::size_t size() const { return quorvel_additions_count(additions_.get()); }
-  // Tag `index` in its registry form.
+  // Tag `index` in its registry form, or as written when the registry lacks it.
   std::string_view tag(std::size_t index) const {
     const char* tag = quorvel_additions_tag(additions_.get(), index);
     return tag == nullptr ? std::string_view() : std::string_view(tag);
@@ -319,6 +319,19 @@ class Negotiation {
     if (length > bytes.size()) {
       bytes.resize(length);
       length = quorvel_negotiation_meaning(negotiation_.get(), &bytes[0], bytes.size());
+    }
+    bytes.resize(length);
+    return bytes;
+  }
+  // The same for the entity with any tag of `additions` (quorvel_negotiation_meaning_with).
+  std::string meaning(const Additions& additions) {
+    std::string bytes(64, '\0');
+    std::size_t length = quorvel_negotiation_meaning_with(negotiation_.get(), additions.get(),
+                                                          &bytes[0], bytes.size());
+    if (length > bytes.size()) {
+      bytes.resize(length);
+      length = quorvel_negotiation_meaning_with(negotiation_.get(), additions.get(), &bytes[0],
+                                                bytes.size());
     }
     bytes.resize(length);
     return bytes;

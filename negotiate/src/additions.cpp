@@ -14,6 +14,29 @@ void appendWord(std::string& out, std::uint32_t value) {
   for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>((value >> shift) & 0xFF);
 }
 
+// Subtags of one to eight letters and digits, separated by "-" or "_", the first of two to
+// eight letters.
+bool isLanguageTag(std::string_view tag) {
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = std::min(tag.find_first_of("-_", start), tag.size());
+    const std::string_view subtag = tag.substr(start, end - start);
+    if (subtag.empty() || subtag.size() > 8 || (start == 0 && subtag.size() < 2)) return false;
+    for (const char c : subtag) {
+      const char folded = foldUnit(c);
+      const bool letter = folded >= 'a' && folded <= 'z';
+      if (!letter && (start == 0 || c < '0' || c > '9')) return false;
+    }
+    if (end == tag.size()) return true;
+    start = end + 1;
+  }
+}
+
+void appendName(std::string& out, std::string_view name) {
+  out += static_cast<char>(std::min<std::size_t>(name.size(), 0xFF));
+  for (std::size_t i = 0; i < name.size() && i < 0xFF; ++i) out += foldUnit(name[i]);
+}
+
 }  // namespace
 
 std::unique_ptr<Additions> Additions::create(const Entity& base,
@@ -23,13 +46,37 @@ std::unique_ptr<Additions> Additions::create(const Entity& base,
   std::unique_ptr<Additions> additions(new Additions());
   additions->base_ = &base;
   std::vector<bool> added(names.size(), false);
+  std::vector<std::string_view> own;
   for (std::size_t i = 0; i < tags.size(); ++i) {
-    const Index tag = registryFormOfTag(tags[i]);
+    const Index tag = registryTagSpelledBy(tags[i]);
     if (tag == kNoIndex) {
-      error << "the tag to add ";
-      writeQuoted(error, tags[i]);
-      error << " has no registry form";
-      return nullptr;
+      // A tag the registry lacks is added as the site would have it among its own.
+      if (!isLanguageTag(tags[i])) {
+        error << "the tag to add ";
+        writeQuoted(error, tags[i]);
+        error << " is no language tag";
+        return nullptr;
+      }
+      const Index had = base.ownTagSpelled(tags[i]);
+      const auto twice = std::find_if(own.begin(), own.end(), [&](std::string_view earlier) {
+        return foldedEqual(earlier, tags[i]);
+      });
+      if (had != kNoIndex || twice != own.end()) {
+        error << "the tag to add ";
+        writeQuoted(error, tags[i]);
+        error << (had == kNoIndex ? " is given twice (as " : " is available already (as ");
+        writeQuoted(error, had == kNoIndex ? *twice : std::string_view(base.tag(had).spelling));
+        error << ")";
+        return nullptr;
+      }
+      own.push_back(tags[i]);
+      Addition addition;
+      addition.spelling = std::string(tags[i]);
+      addition.language = registryLanguageOfCode(firstSubtag(tags[i]));
+      addition.entity = Entity::withOwnAddition(base, tags[i]);
+      additions->own_.push_back(static_cast<std::uint32_t>(additions->additions_.size()));
+      additions->additions_.push_back(std::move(addition));
+      continue;
     }
     if (base.availableOf(tag) != kNoIndex || added[tag]) {
       error << "the tag to add ";
@@ -54,6 +101,7 @@ std::unique_ptr<Additions> Additions::create(const Entity& base,
   byKey.assign(names.size(), {});
   for (std::uint32_t a = 0; a < additions->additions_.size(); ++a) {
     const Index tag = additions->additions_[a].tag;
+    if (tag == kNoIndex) continue;
     for (Index key = 0; key < names.size(); ++key) {
       const Index language = names[key].language;
       bool reached = key == tag;
@@ -68,8 +116,12 @@ std::unique_ptr<Additions> Additions::create(const Entity& base,
   additions->byPreferences_.resize(preferences.size() + 1);
   for (std::size_t q = 1; q <= preferences.size(); ++q) {
     std::vector<std::uint32_t> reached = additions->byPreferences_[q - 1];
-    if (preferences[q - 1].kind == Key::kRegistry) {
-      const std::vector<std::uint32_t>& more = byKey[preferences[q - 1].id];
+    const Index key = preferences[q - 1].kind == Key::kRegistry ? preferences[q - 1].id
+                      : preferences[q - 1].kind == Key::kOwn
+                          ? base.tag(preferences[q - 1].id).language
+                          : kNoIndex;
+    if (key != kNoIndex) {
+      const std::vector<std::uint32_t>& more = byKey[key];
       reached.insert(reached.end(), more.begin(), more.end());
       std::sort(reached.begin(), reached.end());
       reached.erase(std::unique(reached.begin(), reached.end()), reached.end());
@@ -95,7 +147,39 @@ std::unique_ptr<Additions> Additions::create(const Entity& base,
                    [&](std::uint32_t x, std::uint32_t y) {
                      return additions->additions_[x].ordinal < additions->additions_[y].ordinal;
                    });
+  // Which tags of the site's own a preference could bring in.
+  for (const std::uint32_t a : additions->own_) {
+    Addition& addition = additions->additions_[a];
+    for (const std::string& preference : base.preferenceSpellings()) {
+      if (additions->reachesOwn(addition, base.keyOfRequest(preference), preference)) {
+        addition.preferred = true;
+        break;
+      }
+    }
+  }
   return additions;
+}
+
+const char* Additions::name(std::size_t i) const {
+  const Addition& addition = additions_[i];
+  return addition.tag == kNoIndex ? addition.spelling.c_str()
+                                  : registryNames()[addition.tag].name.c_str();
+}
+
+bool Additions::reachesOwn(const Addition& addition, Key key, std::string_view text) const {
+  if (foldedEqual(firstSubtag(text), firstSubtag(addition.spelling))) return true;
+  if (addition.language == kNoIndex) return false;
+  const Index language = key.kind == Key::kRegistry ? registryNames()[key.id].language
+                         : key.kind == Key::kOwn    ? base_->tag(key.id).language
+                                                    : kNoIndex;
+  return language == addition.language;
+}
+
+bool Additions::reachesAnyOwn(Key key, std::string_view range) const {
+  for (const std::uint32_t a : own_) {
+    if (reachesOwn(additions_[a], key, range)) return true;
+  }
+  return false;
 }
 
 bool Additions::matches(const RegistryFilter& filter, const Addition& addition) const {
@@ -147,7 +231,18 @@ void Additions::changesOf(std::string_view header, const Scratch& scratch, const
     };
     const std::size_t lastPlace = byRange ? decision.range : outcome.ranked;
     for (std::size_t place = 1; place <= lastPlace; ++place) {
-      const Key key = scratch.keys[scratch.ranked[place - 1]];
+      const std::uint32_t i = scratch.ranked[place - 1];
+      Key key = scratch.keys[i];
+      if (!own_.empty()) {
+        const std::string_view text = rangeText(header, scratch.ranges[i]);
+        for (const std::uint32_t a : own_) {
+          if (reachesOwn(additions_[a], key, text)) take(a);
+        }
+      }
+      // A tag of the site's own that is refused is served as its language would be.
+      if (key.kind == Key::kOwn && base_->tag(key.id).language != kNoIndex) {
+        key = Key{Key::kRegistry, base_->tag(key.id).language};
+      }
       if (key.kind != Key::kRegistry) continue;
       if (byRange && place == decision.range) {
         takeBefore(key);
@@ -161,8 +256,15 @@ void Additions::changesOf(std::string_view header, const Scratch& scratch, const
       // The preferences before the one that decided came to nothing; all did, for SOURCE and
       // dominance.
       takeAll(byPreferences_[byPreference ? decision.preference - 1 : site.size()]);
-      if (byPreference && site[decision.preference - 1].kind == Key::kRegistry) {
-        takeBefore(site[decision.preference - 1]);
+      if (byPreference) {
+        Key key = site[decision.preference - 1];
+        if (key.kind == Key::kOwn && base_->tag(key.id).language != kNoIndex) {
+          key = Key{Key::kRegistry, base_->tag(key.id).language};
+        }
+        if (key.kind == Key::kRegistry) takeBefore(key);
+      }
+      for (const std::uint32_t a : own_) {
+        if (additions_[a].preferred) take(a);
       }
       if (decision.rule == Rule::kDominance) {
         const int answered = registryNames()[base_->tag(decision.answer).registry].ordinal;
@@ -202,6 +304,17 @@ void Additions::changesOf(std::string_view header, const Scratch& scratch, const
 
   for (const std::uint32_t a : work.taken) {
     const Addition& addition = additions_[a];
+    if (addition.tag == kNoIndex) {
+      // Ranges may read otherwise with a tag of the site's own: the header is read again.
+      const Entity& entity = *addition.entity;
+      work.ownWords.resize(scratchWords(outcome.elements, entity));
+      const Scratch own = layOutScratch(work.ownWords.data(), outcome.elements, entity);
+      Outcome again;
+      TextSink ignored(nullptr, 0);
+      negotiateHeader(entity, header, outcome.strict, own, false, again, ignored);
+      if (again.decision.answer != decision.answer) changes.push_back({a, again.decision});
+      continue;
+    }
     bool refused = false;
     bool named = false;
     for (std::size_t i = 0; i < outcome.elements && (refusing || naming); ++i) {
@@ -237,7 +350,14 @@ void Additions::changesOf(std::string_view header, const Scratch& scratch, const
 }
 
 void writeMeaning(const Entity& entity, std::string_view header, const Scratch& scratch,
-                  const Outcome& outcome, MeaningWork& work, std::string& out) {
+                  const Outcome& outcome, const Additions* additions, MeaningWork& work,
+                  std::string& out) {
+  // How a range is written counts where a tag of the site's own added could be named by it or
+  // reached through its language; a tag is named as written, extensions aside.
+  const auto nameOf = [&](Key key, std::string_view text) {
+    return additions != nullptr && additions->reachesAnyOwn(key, text) ? withoutExtensions(text)
+                                                                       : std::string_view();
+  };
   using Element = MeaningWork::Element;
   out.clear();
   const bool groups = entity.ownGroups() != 0;
@@ -246,17 +366,20 @@ void writeMeaning(const Entity& entity, std::string_view header, const Scratch& 
     const std::uint32_t i = scratch.ranked[place - 1];
     const std::string_view text = rangeText(header, scratch.ranges[i]);
     if (isWildcard(text)) {
-      work.elements.push_back({9u, kNoIndex, kNoIndex, place});
+      work.elements.push_back({9u, kNoIndex, kNoIndex, place, {}, 0});
       continue;
     }
     const Key key = scratch.keys[i];
     const Index group = groups ? entity.ownGroupOf(text) : kNoIndex;
-    work.elements.push_back({static_cast<std::uint32_t>(key.kind), key.id, group, place});
+    const std::string_view name = nameOf(key, text);
+    work.elements.push_back(
+        {static_cast<std::uint32_t>(key.kind), key.id, group, place, name, foldedHash(name)});
   }
   // Each key once, at its first place: a repeat resolves as the first did and names as much. A
-  // range without a key counts only for the own tags it names.
+  // range without a key counts only for the own tags it names, or could name once added.
   const auto same = [](const Element& a, const Element& b) {
-    return a.kind == b.kind && a.id == b.id && a.group == b.group;
+    return a.kind == b.kind && a.id == b.id && a.group == b.group && a.nameHash == b.nameHash &&
+           foldedEqual(a.name, b.name);
   };
   work.keep.assign(outcome.ranked + 1, true);
   if (work.elements.size() <= 16) {
@@ -268,7 +391,8 @@ void writeMeaning(const Entity& entity, std::string_view header, const Scratch& 
   } else {
     work.sorted = work.elements;
     std::sort(work.sorted.begin(), work.sorted.end(), [](const Element& a, const Element& b) {
-      return std::tie(a.kind, a.id, a.group, a.place) < std::tie(b.kind, b.id, b.group, b.place);
+      return std::tie(a.kind, a.id, a.group, a.nameHash, a.place) <
+             std::tie(b.kind, b.id, b.group, b.nameHash, b.place);
     });
     for (std::size_t k = 1; k < work.sorted.size(); ++k) {
       if (same(work.sorted[k - 1], work.sorted[k])) work.keep[work.sorted[k].place] = false;
@@ -278,15 +402,17 @@ void writeMeaning(const Entity& entity, std::string_view header, const Scratch& 
   // answered as de, but its first range has no form).
   const bool firstHasForm =
       !work.elements.empty() &&
-      (work.elements.front().kind == Key::kRegistry || work.elements.front().kind == Key::kOwn);
+      (work.elements.front().kind == Key::kRegistry || work.elements.front().kind == Key::kOwn ||
+       work.elements.front().kind == Key::kOwnLanguage);
   out += static_cast<char>(firstHasForm ? work.elements.front().kind : 0u);
   appendWord(out, firstHasForm ? work.elements.front().id : kNoIndex);
   for (const Element& element : work.elements) {
     if (!work.keep[element.place]) continue;
-    if (element.kind == Key::kNone && element.group == kNoIndex) continue;
+    if (element.kind == Key::kNone && element.group == kNoIndex && element.name.empty()) continue;
     out += static_cast<char>(element.kind);
     appendWord(out, element.id);
     if (groups) appendWord(out, element.group);
+    if (element.kind != 9u) appendName(out, element.name);
   }
   // What the ranges of weight 0 refuse (and name), as a set.
   work.refusals.clear();
@@ -295,8 +421,12 @@ void writeMeaning(const Entity& entity, std::string_view header, const Scratch& 
     if (scratch.ranges[i].weight != 0 || isWildcard(text)) continue;
     const RegistryFilter filter = refusalOfRange(text);
     const Index group = groups ? entity.ownGroupOf(text) : kNoIndex;
-    if (filter.kind == RegistryFilter::kNothing && group == kNoIndex) continue;
-    work.refusals.push_back({static_cast<int>(filter.kind), filter.tag, group});
+    // What it would refuse of the site's own tags added: those its spelling prefixes.
+    const std::string_view name =
+        additions != nullptr && additions->reachesAnyOwn(Key(), text) ? text : std::string_view();
+    if (filter.kind == RegistryFilter::kNothing && group == kNoIndex && name.empty()) continue;
+    work.refusals.push_back(
+        {static_cast<int>(filter.kind), filter.tag, group, name, foldedHash(name)});
   }
   std::sort(work.refusals.begin(), work.refusals.end());
   work.refusals.erase(std::unique(work.refusals.begin(), work.refusals.end()), work.refusals.end());
@@ -305,6 +435,7 @@ void writeMeaning(const Entity& entity, std::string_view header, const Scratch& 
     out += static_cast<char>(refusal.kind);
     appendWord(out, refusal.tag);
     if (groups) appendWord(out, refusal.group);
+    appendName(out, refusal.name);
   }
   if (outcome.refuseUnnamed) out += '*';
 }

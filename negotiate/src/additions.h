@@ -28,6 +28,7 @@ struct AdditionWork {
   std::vector<std::uint32_t> taken;      // the additions of this round
   std::vector<RegistryFilter> refusals;  // by range: what a range of weight 0 refuses
   std::vector<std::uint64_t> words;      // the extended entity's sets
+  std::vector<std::uint64_t> ownWords;   // the scratch of a header read again
 };
 
 // One addition that changes a header's answer, and the decision of the entity with it.
@@ -38,18 +39,20 @@ struct Change {
 
 class Additions {
  public:
-  // Returns the additions of `tags` (each taken as a request is, and read to its registry form)
-  // to `base`, or null with a message in `error`: a tag without registry form, one the entity
-  // has, one given twice. `base` must outlive them. Throws std::bad_alloc.
+  // Returns the additions of `tags` to `base`, or null with a message in `error`: a tag that is
+  // no language tag, one the entity has, one given twice. A tag is read as an available tag is:
+  // a registry tag in any spelling (ja-JP, ja_JP), else a tag of the site's own (en_IN, es-419,
+  // fil_PH). `base` must outlive them. Throws std::bad_alloc.
   static std::unique_ptr<Additions> create(const Entity& base,
                                            const std::vector<std::string_view>& tags,
                                            TextSink& error);
 
   const Entity& base() const { return *base_; }
   std::size_t size() const { return additions_.size(); }
-  // The entity with addition `i`, and the registry tag it adds.
+  // The entity with addition `i`, and the tag it adds: its registry form, or the site's own
+  // spelling.
   const Entity& entity(std::size_t i) const { return *additions_[i].entity; }
-  Index tag(std::size_t i) const { return additions_[i].tag; }
+  const char* name(std::size_t i) const;
 
   // Appends to `changes` each addition whose entity answers the header otherwise than the base
   // did (another tag, or none), with its decision. The header, the scratch and the outcome are
@@ -60,16 +63,27 @@ class Additions {
 
  private:
   struct Addition {
-    Index tag = kNoIndex;
-    Index code = kNoIndex;  // the registry tag of its language code ("de" for de_AT)
+    Index tag = kNoIndex;       // kNoIndex for a tag of the site's own
+    std::string spelling;       // of a tag of the site's own
+    Index language = kNoIndex;  // of a tag of the site's own: its registry language, if any
+    Index code = kNoIndex;      // the registry tag of its language code ("de" for de_AT)
     bool hasOrdinal = false;
     int ordinal = 0;
+    bool preferred = false;  // of a tag of the site's own: a preference could bring it in
     std::unique_ptr<Entity> entity;
   };
 
   Additions() = default;
   bool matches(const RegistryFilter& filter, const Addition& addition) const;
+  // Whether a range or preference taken as `key`, written `text`, could be answered with a tag
+  // of the site's own that is added, or refuse it.
+  bool reachesOwn(const Addition& addition, Key key, std::string_view text) const;
 
+ public:
+  // Whether a range could name, reach or refuse one of the tags of the site's own added.
+  bool reachesAnyOwn(Key key, std::string_view range) const;
+
+ private:
   const Entity* base_ = nullptr;
   std::vector<Addition> additions_;
   // By registry tag: the additions a range or preference with that key can be answered with.
@@ -78,11 +92,16 @@ class Additions {
   std::vector<std::vector<std::uint32_t>> byPreferences_;
   // The additions with a priority ordinal, smallest first.
   std::vector<std::uint32_t> byOrdinal_;
+  // The additions of tags of the site's own, which are decided by reading the header again.
+  std::vector<std::uint32_t> own_;
   // By registry language: each registry tag's place in the order its available tags are tried
   // (the language itself, then its priority list), or -1.
   std::vector<std::vector<std::int16_t>> placeIn_;
   int placeOf(Index language, Index tag) const {
-    return language < placeIn_.size() && !placeIn_[language].empty() ? placeIn_[language][tag] : -1;
+    return language < placeIn_.size() && !placeIn_[language].empty() &&
+                   tag < placeIn_[language].size()
+               ? placeIn_[language][tag]
+               : -1;
   }
 };
 
@@ -93,6 +112,10 @@ struct MeaningWork {
     Index id;
     Index group;
     std::uint32_t place;
+    // The range as a site's own tag could be named by it (folded, without extensions); empty
+    // when it is its registry form.
+    std::string_view name;
+    std::uint64_t nameHash;
   };
   std::vector<Element> elements;
   std::vector<Element> sorted;
@@ -101,25 +124,33 @@ struct MeaningWork {
     int kind;
     Index tag;
     Index group;
+    std::string_view name;  // as in Element
+    std::uint64_t nameHash;
     bool operator<(const Refusal& other) const {
-      return kind != other.kind ? kind < other.kind
-             : tag != other.tag ? tag < other.tag
-                                : group < other.group;
+      return kind != other.kind           ? kind < other.kind
+             : tag != other.tag           ? tag < other.tag
+             : group != other.group       ? group < other.group
+             : nameHash != other.nameHash ? nameHash < other.nameHash
+                                          : name.size() < other.name.size();
     }
     bool operator==(const Refusal& other) const {
-      return kind == other.kind && tag == other.tag && group == other.group;
+      return kind == other.kind && tag == other.tag && group == other.group &&
+             nameHash == other.nameHash && foldedEqual(name, other.name);
     }
   };
   std::vector<Refusal> refusals;
 };
 
-// Writes to `out` what the header means to the entity (and to it with tags added): the form of
-// its first range taken, then the keys of its ranges taken, in order, without repeats and
-// without the ranges that have none, the groups of own tags they name, "*" at its place, and the
-// set of what its ranges of weight 0 refuse. Two headers with one meaning get the same answers from
+// Writes to `out` what the header means to the entity (and to it with a registry tag added, or
+// any tag of `additions`, when given): the form of its first range taken, then the keys of its
+// ranges taken, in order, without repeats and without the ranges that have none, the groups of
+// own tags they name, how they are written where a tag of the site's own among the additions
+// could be named or served by them, "*" at its place, and the set of what its ranges of weight
+// 0 refuse. Two headers with one meaning get the same answers from
 // the entity and from any entity Additions makes of it, and the same first range form.
 void writeMeaning(const Entity& entity, std::string_view header, const Scratch& scratch,
-                  const Outcome& outcome, MeaningWork& work, std::string& out);
+                  const Outcome& outcome, const Additions* additions, MeaningWork& work,
+                  std::string& out);
 
 }  // namespace detail
 }  // namespace quorvelneg

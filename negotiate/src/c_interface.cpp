@@ -84,6 +84,8 @@ void fillAnswer(const detail::Entity& entity, const detail::Decision& decision,
   }
   if (decision.language != detail::kNoIndex) {
     answer->language = detail::registryNames()[decision.language].name.c_str();
+  } else if (decision.ownLanguage != detail::kNoIndex) {
+    answer->language = entity.ownLanguageName(decision.ownLanguage);
   }
 }
 
@@ -541,7 +543,7 @@ size_t quorvel_additions_count(const quorvel_additions* additions) {
 
 const char* quorvel_additions_tag(const quorvel_additions* additions, size_t index) {
   if (additions == nullptr || index >= additions->additions->size()) return nullptr;
-  return detail::registryNames()[additions->additions->tag(index)].name.c_str();
+  return additions->additions->name(index);
 }
 
 int quorvel_negotiation_changes(quorvel_negotiation* negotiation,
@@ -569,19 +571,39 @@ int quorvel_negotiation_changes(quorvel_negotiation* negotiation,
   return QUORVEL_ANSWERED;
 }
 
-size_t quorvel_negotiation_meaning(quorvel_negotiation* negotiation, char* buffer, size_t size) {
+namespace {
+
+size_t writeMeaningOf(quorvel_negotiation* negotiation, const detail::Additions* additions,
+                      char* buffer, size_t size) {
   if (negotiation == nullptr || !negotiation->headerRead || (buffer == nullptr && size != 0)) {
     return 0;
   }
   try {
     detail::writeMeaning(*negotiation->entity, negotiation->header, negotiation->laidOut,
-                         negotiation->outcome, negotiation->meaningWork, negotiation->meaning);
+                         negotiation->outcome, additions, negotiation->meaningWork,
+                         negotiation->meaning);
   } catch (...) {
     return 0;
   }
   const std::string& meaning = negotiation->meaning;
   if (size != 0) std::memcpy(buffer, meaning.data(), std::min(size, meaning.size()));
   return meaning.size();
+}
+
+}  // namespace
+
+size_t quorvel_negotiation_meaning(quorvel_negotiation* negotiation, char* buffer, size_t size) {
+  return writeMeaningOf(negotiation, nullptr, buffer, size);
+}
+
+size_t quorvel_negotiation_meaning_with(quorvel_negotiation* negotiation,
+                                        const quorvel_additions* additions, char* buffer,
+                                        size_t size) {
+  if (negotiation == nullptr || additions == nullptr ||
+      negotiation->entity != &additions->additions->base()) {
+    return 0;
+  }
+  return writeMeaningOf(negotiation, additions->additions.get(), buffer, size);
 }
 
 }  // extern "C"

@@ -23,6 +23,11 @@ std::unique_ptr<Entity> Entity::create(const std::vector<std::string_view>& avai
       return nullptr;
     }
   }
+  // The site's order: where each spelling first stands in its list.
+  std::map<std::string_view, std::uint32_t> firstPlace;
+  for (std::size_t i = 0; i < available.size(); ++i) {
+    firstPlace.emplace(available[i], static_cast<std::uint32_t>(i));
+  }
   std::vector<std::string_view> spellings = available;
   if (source) spellings.push_back(kSource);
   std::sort(spellings.begin(), spellings.end());
@@ -38,6 +43,9 @@ std::unique_ptr<Entity> Entity::create(const std::vector<std::string_view>& avai
     AvailableTag tag;
     tag.spelling = std::string(spelling);
     tag.source = spelling == kSource;
+    tag.order = tag.source && firstPlace.count(spelling) == 0
+                    ? static_cast<std::uint32_t>(available.size())
+                    : firstPlace[spelling];
     if (!tag.source) tag.registry = registryTagSpelledBy(spelling);
     if (tag.registry != kNoIndex) {
       const Index earlier = entity->exactOf_[tag.registry];
@@ -69,12 +77,15 @@ std::unique_ptr<Entity> Entity::create(const std::vector<std::string_view>& avai
     }
     entity->tags_.push_back(std::move(tag));
   }
+  entity->nextOrder_ = static_cast<std::uint32_t>(available.size() + 1);
   entity->build();
 
   for (const std::string_view preference : preferences) {
+    entity->preferenceSpellings_.emplace_back(preference);
     const Key key = entity->keyOfRequest(preference);
     if (key.kind != Key::kNone) entity->preferences_.push_back(key);
   }
+  entity->orderOwnLanguages();
   entity->decideDefaults();
   return entity;
 }
@@ -86,14 +97,79 @@ std::unique_ptr<Entity> Entity::withAddition(const Entity& base, Index tag) {
   AvailableTag added;
   added.spelling = registryNames()[tag].name;
   added.registry = tag;
+  added.order = base.nextOrder_;
+  entity->nextOrder_ = base.nextOrder_ + 1;
+  entity->preferenceSpellings_ = base.preferenceSpellings_;
   entity->exactOf_ = base.exactOf_;
   entity->exactOf_[tag] = static_cast<Index>(entity->tags_.size());
   entity->tags_.push_back(std::move(added));
   entity->source_ = base.source_;
   entity->build();
   entity->preferences_ = base.preferences_;
+  entity->orderOwnLanguages();
   entity->decideDefaults();
   return entity;
+}
+
+std::unique_ptr<Entity> Entity::withOwnAddition(const Entity& base, std::string_view spelling) {
+  std::unique_ptr<Entity> entity(new Entity());
+  entity->tags_ = base.tags_;
+  AvailableTag added;
+  added.spelling = std::string(spelling);
+  added.order = base.nextOrder_;
+  entity->nextOrder_ = base.nextOrder_ + 1;
+  entity->exactOf_ = base.exactOf_;
+  entity->tags_.push_back(std::move(added));
+  entity->source_ = base.source_;
+  entity->build();
+  // The added tag may be what a preference names.
+  entity->preferenceSpellings_ = base.preferenceSpellings_;
+  for (const std::string& preference : entity->preferenceSpellings_) {
+    const Key key = entity->keyOfRequest(preference);
+    if (key.kind != Key::kNone) entity->preferences_.push_back(key);
+  }
+  entity->orderOwnLanguages();
+  entity->decideDefaults();
+  return entity;
+}
+
+void Entity::orderOwnLanguages() {
+  const RegistryNames& names = registryNames();
+  // The site's own tags it prefers come first, in the order of its preferences, then the others
+  // in the order it lists them.
+  constexpr std::size_t kUnpreferred = ~std::size_t{0};
+  std::vector<std::size_t> preferred(tags_.size(), kUnpreferred);
+  for (std::size_t p = 0; p < preferences_.size(); ++p) {
+    const Key key = preferences_[p];
+    if (key.kind == Key::kOwn && preferred[key.id] == kUnpreferred) preferred[key.id] = p;
+  }
+  std::vector<Index> own;
+  for (Index i = 0; i < tags_.size(); ++i) {
+    if (tags_[i].registry == kNoIndex && !tags_[i].source) own.push_back(i);
+  }
+  std::stable_sort(own.begin(), own.end(), [&](Index a, Index b) {
+    if (preferred[a] != preferred[b]) return preferred[a] < preferred[b];
+    return tags_[a].order < tags_[b].order;
+  });
+  ownSlice_.assign(names.size(), Slice());
+  ownOfLanguage_.clear();
+  for (Index language = 0; language < names.size(); ++language) {
+    if (!names[language].isLanguage) continue;
+    Slice& slice = ownSlice_[language];
+    slice.begin = static_cast<std::uint32_t>(ownOfLanguage_.size());
+    for (const Index i : own) {
+      if (tags_[i].language == language) ownOfLanguage_.push_back(i);
+    }
+    slice.end = static_cast<std::uint32_t>(ownOfLanguage_.size());
+  }
+  for (Index group = 0; group < ownLanguages_.size(); ++group) {
+    Slice& slice = ownLanguages_[group].members;
+    slice.begin = static_cast<std::uint32_t>(ownOfLanguage_.size());
+    for (const Index i : own) {
+      if (tags_[i].ownLanguage == group) ownOfLanguage_.push_back(i);
+    }
+    slice.end = static_cast<std::uint32_t>(ownOfLanguage_.size());
+  }
 }
 
 void Entity::decideDefaults() {
@@ -151,6 +227,27 @@ void Entity::build() {
     return names[tags_[a].registry].ordinal < names[tags_[b].registry].ordinal;
   });
 
+  // Each own tag's language: the registry's, or one the registry lacks that its code names.
+  std::map<std::string, Index> ownLanguageCodes;
+  ownLanguages_.clear();
+  for (AvailableTag& tag : tags_) {
+    tag.language = kNoIndex;
+    tag.ownLanguage = kNoIndex;
+    if (tag.registry != kNoIndex || tag.source) continue;
+    const std::string_view code = firstSubtag(tag.spelling);
+    tag.language = registryLanguageOfCode(code);
+    if (tag.language != kNoIndex || code.size() < 2 || code.size() > 8) continue;
+    bool letters = true;
+    for (const char c : code) letters = letters && foldUnit(c) >= 'a' && foldUnit(c) <= 'z';
+    if (!letters) continue;
+    std::string folded(code);
+    for (char& c : folded) c = foldUnit(c);
+    const auto inserted =
+        ownLanguageCodes.emplace(folded, static_cast<Index>(ownLanguages_.size()));
+    if (inserted.second) ownLanguages_.push_back({folded, Slice()});
+    tag.ownLanguage = inserted.first->second;
+  }
+
   // The site's own tags under every prefix a range can name: each subtag boundary, and the
   // whole tag.
   std::map<std::string, std::pair<std::string_view, std::vector<Index>>> prefixes;
@@ -175,6 +272,8 @@ void Entity::build() {
     prefix.hash = foldedHash(prefix.text);
     const auto exact = whole.find(entry.first);
     if (exact != whole.end()) prefix.exact = exact->second;
+    const auto language = ownLanguageCodes.find(entry.first);
+    if (language != ownLanguageCodes.end()) prefix.language = language->second;
     prefix.members.begin = static_cast<std::uint32_t>(ownMembers_.size());
     ownMembers_.insert(ownMembers_.end(), entry.second.second.begin(), entry.second.second.end());
     prefix.members.end = static_cast<std::uint32_t>(ownMembers_.size());
@@ -207,6 +306,8 @@ const char* Entity::nameOf(Key key) const {
       return tags_[key.id].spelling.c_str();
     case Key::kSource:
       return kSource.data();
+    case Key::kOwnLanguage:
+      return ownLanguages_[key.id].code.c_str();
     case Key::kNone:
     case Key::kUnread:
       break;
@@ -232,9 +333,24 @@ Index Entity::ownGroupOf(std::string_view range) const {
   return prefix == nullptr ? kNoIndex : static_cast<Index>(prefix - ownPrefixes_.data());
 }
 
-Index Entity::ownTagNamed(std::string_view text) const {
+Index Entity::ownTagSpelled(std::string_view text) const {
   const OwnPrefix* prefix = findOwnPrefix(text);
   return prefix == nullptr ? kNoIndex : prefix->exact;
+}
+
+Index Entity::ownTagNamed(std::string_view text) const {
+  if (ownBuckets_.empty()) return kNoIndex;
+  const Index spelled = ownTagSpelled(text);
+  if (spelled != kNoIndex) return spelled;
+  char buffer[kScriptFreeBytes];
+  const std::string_view scriptFree = withoutScript(text, buffer);
+  return scriptFree.empty() ? kNoIndex : ownTagSpelled(scriptFree);
+}
+
+Index Entity::ownLanguageOf(std::string_view text) const {
+  if (ownLanguages_.empty()) return kNoIndex;
+  const OwnPrefix* prefix = findOwnPrefix(firstSubtag(text));
+  return prefix == nullptr ? kNoIndex : prefix->language;
 }
 
 Key Entity::keyOfRequest(std::string_view tag) const {
@@ -249,7 +365,12 @@ Key Entity::keyOfRequest(std::string_view tag) const {
     return key;
   }
   key.id = registryFormOfTag(tag);
-  if (key.id != kNoIndex) key.kind = Key::kRegistry;
+  if (key.id != kNoIndex) {
+    key.kind = Key::kRegistry;
+    return key;
+  }
+  key.id = ownLanguageOf(tag);
+  if (key.id != kNoIndex) key.kind = Key::kOwnLanguage;
   return key;
 }
 
@@ -264,8 +385,47 @@ Key Entity::keyOfRange(std::string_view range) const {
     }
   }
   key.id = registryFormOfRange(range);
-  if (key.id != kNoIndex) key.kind = Key::kRegistry;
+  if (key.id != kNoIndex) {
+    key.kind = Key::kRegistry;
+    return key;
+  }
+  key.id = ownLanguageOf(range);
+  if (key.id != kNoIndex) key.kind = Key::kOwnLanguage;
   return key;
+}
+
+Entity::Match Entity::resolveLanguage(Index language, const Bits& candidates) const {
+  Match match;
+  const Slice slice = languageSlice_[language];
+  for (std::uint32_t k = slice.begin; k < slice.end; ++k) {
+    if (candidates.test(languageOrder_[k])) {
+      match.answer = languageOrder_[k];
+      match.language = language;
+      return match;
+    }
+  }
+  const Slice own = ownSlice_[language];
+  for (std::uint32_t k = own.begin; k < own.end; ++k) {
+    if (candidates.test(ownOfLanguage_[k])) {
+      match.answer = ownOfLanguage_[k];
+      match.language = language;
+      return match;
+    }
+  }
+  return match;
+}
+
+Entity::Match Entity::resolveOwnLanguage(Index language, const Bits& candidates) const {
+  Match match;
+  const Slice own = ownLanguages_[language].members;
+  for (std::uint32_t k = own.begin; k < own.end; ++k) {
+    if (candidates.test(ownOfLanguage_[k])) {
+      match.answer = ownOfLanguage_[k];
+      match.ownLanguage = language;
+      return match;
+    }
+  }
+  return match;
 }
 
 Entity::Match Entity::resolve(Key key, const Bits& candidates) const {
@@ -279,19 +439,21 @@ Entity::Match Entity::resolve(Key key, const Bits& candidates) const {
       }
       const Index language = registryNames()[key.id].language;
       if (language == kNoIndex) return match;
-      const Slice slice = languageSlice_[language];
-      for (std::uint32_t k = slice.begin; k < slice.end; ++k) {
-        if (candidates.test(languageOrder_[k])) {
-          match.answer = languageOrder_[k];
-          match.language = language;
-          return match;
-        }
+      return resolveLanguage(language, candidates);
+    }
+    case Key::kOwn: {
+      if (candidates.test(key.id)) {
+        match.answer = key.id;
+        return match;
       }
+      // Refused, it is served as a request of its language would be.
+      const AvailableTag& tag = tags_[key.id];
+      if (tag.language != kNoIndex) return resolveLanguage(tag.language, candidates);
+      if (tag.ownLanguage != kNoIndex) return resolveOwnLanguage(tag.ownLanguage, candidates);
       return match;
     }
-    case Key::kOwn:
-      if (candidates.test(key.id)) match.answer = key.id;
-      return match;
+    case Key::kOwnLanguage:
+      return resolveOwnLanguage(key.id, candidates);
     case Key::kSource:
       if (source_ != kNoIndex && candidates.test(source_)) match.answer = source_;
       return match;
@@ -310,6 +472,7 @@ Decision Entity::decideWithin(const Bits& candidates) const {
       decision.rule = Rule::kPreference;
       decision.answer = match.answer;
       decision.language = match.language;
+      decision.ownLanguage = match.ownLanguage;
       decision.preference = static_cast<std::uint32_t>(p + 1);
       return decision;
     }
@@ -350,15 +513,24 @@ void Entity::markOwnPrefix(std::string_view range, Bits& marked, Bits& groupsDon
   }
 }
 
+void Entity::markOwnPrefixes(std::string_view range, Bits& marked, Bits& groupsDone) const {
+  if (ownBuckets_.empty()) return;
+  markOwnPrefix(range, marked, groupsDone);
+  // sr-Latn;q=0 refuses sr-RS as sr;q=0 would, and sr-Latn-RS names it.
+  char buffer[kScriptFreeBytes];
+  const std::string_view scriptFree = withoutScript(range, buffer);
+  if (!scriptFree.empty()) markOwnPrefix(scriptFree, marked, groupsDone);
+}
+
 void Entity::markRefused(std::string_view range, Bits& marked, Bits& groupsDone) const {
   markFilter(refusalOfRange(range), marked);
-  markOwnPrefix(range, marked, groupsDone);
+  markOwnPrefixes(range, marked, groupsDone);
 }
 
 void Entity::markNamed(std::string_view range, Key key, Bits& marked, Bits& groupsDone) const {
   if (key.kind == Key::kRegistry) markFilter(namedByForm(key.id), marked);
   if (key.kind == Key::kOwn) marked.set(key.id);
-  markOwnPrefix(range, marked, groupsDone);
+  markOwnPrefixes(range, marked, groupsDone);
 }
 
 }  // namespace detail

@@ -35,9 +35,11 @@ enum class Rule : std::uint8_t {
 
 // What a request, a preference or a range is taken as.
 struct Key {
-  enum Kind : std::uint8_t { kNone, kRegistry, kOwn, kSource, kUnread };
+  enum Kind : std::uint8_t { kNone, kRegistry, kOwn, kSource, kUnread, kOwnLanguage };
   Kind kind = kNone;
-  Index id = kNoIndex;  // kRegistry: the registry tag; kOwn: the available tag
+  // kRegistry: the registry tag; kOwn: the available tag; kOwnLanguage: the language the
+  // registry lacks, of the site's own tags
+  Index id = kNoIndex;
 };
 
 struct Decision {
@@ -45,6 +47,7 @@ struct Decision {
   Rule within = Rule::kNone;     // kWildcard, kHeaderIgnored: the site's rule that chose
   Index answer = kNoIndex;       // the available tag
   Index language = kNoIndex;     // the registry language the answer was reached through
+  Index ownLanguage = kNoIndex;  // or the language, which the registry lacks, of own tags
   std::uint32_t range = 0;       // kExact, kLanguage: the range's place; kWildcard: of "*"
   std::uint32_t preference = 0;  // the site's preference that chose, from 1
 };
@@ -53,6 +56,11 @@ struct AvailableTag {
   std::string spelling;       // as the site wrote it
   Index registry = kNoIndex;  // the registry tag it means
   bool source = false;        // SOURCE, the source content
+  std::uint32_t order = 0;    // its place in the site's list
+  // A site's own tag (no registry tag): the registry language its code stands for, or else the
+  // language, which the registry lacks, it shares with the site's other tags of that code.
+  Index language = kNoIndex;
+  Index ownLanguage = kNoIndex;
 };
 
 class Entity {
@@ -66,6 +74,9 @@ class Entity {
   // places (so that keys read for one serve the other), or null when it has that tag already.
   // Throws std::bad_alloc.
   static std::unique_ptr<Entity> withAddition(const Entity& base, Index tag);
+  // The same with a tag of the site's own (one the registry lacks, as `spelling` writes it),
+  // whose ranges read otherwise than for the base. Throws std::bad_alloc.
+  static std::unique_ptr<Entity> withOwnAddition(const Entity& base, std::string_view spelling);
 
   std::size_t size() const { return tags_.size(); }
   const AvailableTag& tag(Index i) const { return tags_[i]; }
@@ -76,11 +87,20 @@ class Entity {
   // Every available tag.
   Bits all() const { return Bits(const_cast<std::uint64_t*>(allWords_.data()), tags_.size()); }
   const std::vector<Key>& preferences() const { return preferences_; }
+  // The preferences as the site wrote them, each that is read.
+  const std::vector<std::string>& preferenceSpellings() const { return preferenceSpellings_; }
   std::size_t ownGroups() const { return ownPrefixes_.size(); }
   // The available tag that is the registry tag `tag`, or kNoIndex.
   Index availableOf(Index tag) const { return exactOf_[tag]; }
   // The group of the site's own tags a range names or refuses by prefix, or kNoIndex.
   Index ownGroupOf(std::string_view range) const;
+  // The site's own tag that `text` names, in any case and separators, with or without a script
+  // subtag, or kNoIndex.
+  Index ownTagNamed(std::string_view text) const;
+  // The same with the spelling alone.
+  Index ownTagSpelled(std::string_view text) const;
+  // The code, in lower case, of a language of own tags the registry lacks.
+  const char* ownLanguageName(Index language) const { return ownLanguages_[language].code.c_str(); }
 
   // The text of a key: a registry form, the site's spelling of its own tag, "SOURCE"; null for
   // none. Points into the entity or the registry names.
@@ -95,10 +115,13 @@ class Entity {
 
   struct Match {
     Index answer = kNoIndex;
-    Index language = kNoIndex;  // when reached through the key's language
+    Index language = kNoIndex;     // when reached through the key's language
+    Index ownLanguage = kNoIndex;  // or through a language the registry lacks
+    bool throughLanguage() const { return language != kNoIndex || ownLanguage != kNoIndex; }
   };
   // getFallbackByLocale over `candidates`: the key's own tag, else the best candidate of its
-  // language's priority list.
+  // language's priority list, else the site's own tags of that language (the ones the site
+  // prefers first, then in the site's order). A language the registry lacks has only those.
   Match resolve(Key key, const Bits& candidates) const;
   // The site's own choice among `candidates` with no request: the first preference that
   // resolves, then SOURCE, then dominance.
@@ -119,15 +142,22 @@ class Entity {
   void build();
   // Finds what depends on the whole entity: the set of every tag, the answer with no request.
   void decideDefaults();
-  Index ownTagNamed(std::string_view text) const;
+  Index ownLanguageOf(std::string_view text) const;
+  // Orders the own tags of each language, which needs the preferences read.
+  void orderOwnLanguages();
+  Match resolveLanguage(Index language, const Bits& candidates) const;
+  Match resolveOwnLanguage(Index language, const Bits& candidates) const;
   void markFilter(const RegistryFilter& filter, Bits& marked) const;
   void markOwnPrefix(std::string_view range, Bits& marked, Bits& groupsDone) const;
+  void markOwnPrefixes(std::string_view range, Bits& marked, Bits& groupsDone) const;
   struct OwnPrefix;
   const OwnPrefix* findOwnPrefix(std::string_view text) const;
 
   std::vector<AvailableTag> tags_;  // in byte order of their spelling
   Index source_ = kNoIndex;
   std::vector<Key> preferences_;
+  std::vector<std::string> preferenceSpellings_;
+  std::uint32_t nextOrder_ = 0;
 
   // By registry tag: its available tag, and for a language its slice of `languageOrder_`
   // (the available tags of its priority list, itself first) and of `primaryMembers_` (the
@@ -142,13 +172,24 @@ class Entity {
   std::vector<Slice> primarySlice_;
   std::vector<Index> primaryMembers_;
   std::vector<Index> dominance_;  // available registry tags with an ordinal, smallest first
+  // By registry language: its slice of `ownOfLanguage_`, the site's own tags of the language in
+  // the order they serve it.
+  std::vector<Slice> ownSlice_;
+  std::vector<Index> ownOfLanguage_;
+  // The languages of own tags the registry lacks, their tags in that order too.
+  struct OwnLanguage {
+    std::string code;
+    Slice members;  // into ownOfLanguage_
+  };
+  std::vector<OwnLanguage> ownLanguages_;
 
   // The site's own tags by every prefix of their folded spelling that ends at a subtag.
   struct OwnPrefix {
     std::string_view text;  // in a spelling
     std::uint64_t hash = 0;
-    Index exact = kNoIndex;  // the own tag whose whole spelling this is
-    Slice members;           // into ownMembers_
+    Index exact = kNoIndex;     // the own tag whose whole spelling this is
+    Index language = kNoIndex;  // the language the registry lacks that this code is
+    Slice members;              // into ownMembers_
   };
   std::vector<OwnPrefix> ownPrefixes_;
   std::vector<Index> ownMembers_;

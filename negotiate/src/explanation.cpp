@@ -5,8 +5,20 @@ namespace detail {
 namespace {
 
 void writeThroughLanguage(TextSink& out, const Entity& entity, const Decision& decision) {
+  const AvailableTag& answer = entity.tag(decision.answer);
+  if (decision.ownLanguage != kNoIndex) {
+    out << "the registry does not know its language "
+        << entity.ownLanguageName(decision.ownLanguage) << ", which the site's own tag "
+        << answer.spelling << " is written in";
+    return;
+  }
   const std::string& language = registryNames()[decision.language].name;
-  if (entity.tag(decision.answer).registry == decision.language) {
+  if (answer.registry == kNoIndex) {
+    out << "no tag of the priority list of its language " << language
+        << " is available, and the site's own tag " << answer.spelling << " is of that language";
+    return;
+  }
+  if (answer.registry == decision.language) {
     out << "its language " << language << " is available";
   } else {
     out << "first available tag in the priority list of its language " << language;
@@ -44,7 +56,7 @@ void writeDecision(TextSink& out, const Entity& entity, const Decision& decision
       out << "preference " << static_cast<unsigned long long>(decision.preference) << " ("
           << entity.nameOf(entity.preferences()[decision.preference - 1]) << ")"
           << (request == nullptr ? ", there being no request" : "") << ": ";
-      if (decision.language == kNoIndex) {
+      if (decision.language == kNoIndex && decision.ownLanguage == kNoIndex) {
         out << "it is available";
       } else {
         writeThroughLanguage(out, entity, decision);

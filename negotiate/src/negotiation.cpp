@@ -178,9 +178,10 @@ int decideNegotiation(const Entity& entity, std::string_view header, bool strict
     const Entity::Match match = entity.resolve(key, candidates);
     if (match.answer != kNoIndex) {
       Decision& decision = outcome.decision;
-      decision.rule = match.language == kNoIndex ? Rule::kExact : Rule::kLanguage;
+      decision.rule = match.throughLanguage() ? Rule::kLanguage : Rule::kExact;
       decision.answer = match.answer;
       decision.language = match.language;
+      decision.ownLanguage = match.ownLanguage;
       decision.range = place;
       decided = true;
     }
@@ -195,6 +196,7 @@ int decideNegotiation(const Entity& entity, std::string_view header, bool strict
       decision.within = site.rule;
       decision.answer = site.answer;
       decision.language = site.language;
+      decision.ownLanguage = site.ownLanguage;
       decision.preference = site.preference;
     }
   } else {
@@ -232,9 +234,10 @@ int serveRequest(const Entity& entity, Key key, Outcome& outcome) {
       outcome.request = 1;
       const Entity::Match match = entity.resolve(key, entity.all());
       if (match.answer != kNoIndex) {
-        outcome.decision.rule = match.language == kNoIndex ? Rule::kExact : Rule::kLanguage;
+        outcome.decision.rule = match.throughLanguage() ? Rule::kLanguage : Rule::kExact;
         outcome.decision.answer = match.answer;
         outcome.decision.language = match.language;
+        outcome.decision.ownLanguage = match.ownLanguage;
         outcome.decision.range = 1;
         decided = true;
       }

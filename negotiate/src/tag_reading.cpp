@@ -247,6 +247,33 @@ std::string_view withoutExtensions(std::string_view range) {
   }
 }
 
+std::string_view withoutScript(std::string_view text, char (&buffer)[kScriptFreeBytes]) {
+  const std::size_t first = text.find_first_of("-_");
+  if (first == std::string_view::npos) return {};
+  const std::size_t second = text.find_first_of("-_", first + 1);
+  const std::string_view subtag =
+      text.substr(first + 1, second == std::string_view::npos ? second : second - first - 1);
+  if (!isScript(subtag)) return {};
+  const std::string_view rest =
+      second == std::string_view::npos ? std::string_view() : text.substr(second);
+  if (first + rest.size() > kScriptFreeBytes) return {};
+  std::memcpy(buffer, text.data(), first);
+  if (!rest.empty()) std::memcpy(buffer + first, rest.data(), rest.size());
+  return std::string_view(buffer, first + rest.size());
+}
+
+std::string_view firstSubtag(std::string_view text) {
+  return text.substr(0, text.find_first_of("-_.@"));
+}
+
+Index registryLanguageOfCode(std::string_view code) {
+  if (!allLetters(code)) return kNoIndex;
+  const Index tag = canonicalOfParts(code, "");
+  if (tag == kNoIndex) return kNoIndex;
+  const Index language = registryNames()[tag].language;
+  return language != kNoIndex && registryNames()[language].isLanguage ? language : kNoIndex;
+}
+
 bool foldedEqual(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {

@@ -51,6 +51,19 @@ Index registryFormOfTag(std::string_view tag);
 // The range with its extensions and private use cut off: en-US for en-US-u-ca-gregory.
 std::string_view withoutExtensions(std::string_view range);
 
+// A tag or range with the script subtag after its language dropped (sr-Latn-RS as sr-RS,
+// sr_Latn as sr), written into `buffer`; empty when it has no script subtag or does not fit.
+// The registry has no tag with a script, so a site's own tag is matched as the registry forms
+// are read: by language and region.
+constexpr std::size_t kScriptFreeBytes = 48;
+std::string_view withoutScript(std::string_view text, char (&buffer)[kScriptFreeBytes]);
+
+// The first subtag of a tag or range, up to "-", "_", "." or "@": its language code.
+std::string_view firstSubtag(std::string_view text);
+
+// The registry language a language code stands for (iw for he), or kNoIndex.
+Index registryLanguageOfCode(std::string_view code);
+
 // Tags and ranges of a site's own compare after folding: ASCII letters in lower case, "_" as "-".
 inline char foldUnit(char c) {
   if (c >= 'A' && c <= 'Z') return static_cast<char>(c - 'A' + 'a');

@@ -465,12 +465,47 @@ std::string libraryAnswer(const std::string& request, const Tags& preferences, c
   return q::getFallbackForEntity(request, list, set, set);
 }
 
+// The language a form or a site's own tag is of: the registry's, else its code in lower case.
+std::string languageOf(const Reading& reading, const std::string& tag) {
+  const std::string registered = q::localeToLanguage(tag);
+  if (!registered.empty()) return registered;
+  const std::string code = reading.lower(reading.split(tag, "-_")[0]);
+  const std::string language = q::localeToLanguage(q::canonicalize(code));
+  return language.empty() ? code : language;
+}
+
+// Returns the answer over `tags` (forms) when the request and then the preferences are tried:
+// getFallbackForEntity's, unless the registry's rules cannot serve one of them from the tags
+// and a site's own tag among them (`own`, in the order they serve) is of its language, or one
+// of them is a site's own tag refused, which its language serves.
+std::string expectedAnswer(const Reading& reading, const std::string& request,
+                           const Tags& preferences, const Tags& tags, const Tags& own) {
+  const q::LocaleSet set(tags.begin(), tags.end());
+  Tags tried;
+  if (!request.empty()) tried.push_back(request);
+  tried.insert(tried.end(), preferences.begin(), preferences.end());
+  for (const std::string& element : tried) {
+    if (!q::getFallbackByLocale(element, set).empty()) break;
+    // A site's own tag named but refused is served as its language is.
+    if (q::canonicalize(element) != element) {
+      const std::string through = q::getFallbackByLocale(languageOf(reading, element), set);
+      if (!through.empty()) return through;
+    }
+    for (const std::string& tag : own) {
+      if (set.count(tag) != 0 && languageOf(reading, tag) == languageOf(reading, element)) {
+        return tag;
+      }
+    }
+  }
+  return libraryAnswer(request, preferences, tags);
+}
+
 TEST(NegotiateAgreement, EveryAnswerIsTheLibrarysOnTheTagsTheHeaderLeaves) {
-  const Tags pool = {"de_DE", "de-AT", "DE_ch", "en_US",  "en-GB", "en_AU",
-                     "en",    "fr_FR", "fr-CA", "es_ES",  "es-MX", "es-419",
-                     "pt_BR", "pt-PT", "zh_CN", "zh-TW",  "zh_HK", "zh",
-                     "sr_CS", "sr-BA", "nb_NO", "no_NO",  "nb",    "he_IL",
-                     "tlh",   "ja_JP", "ko_KR", "kok_IN", "it_IT", "en-US-x-pirate"};
+  const Tags pool = {
+      "de_DE",  "de-AT", "DE_ch",          "en_US", "en-GB", "en_AU",  "en",    "fr_FR", "fr-CA",
+      "es_ES",  "es-MX", "es-419",         "pt_BR", "pt-PT", "zh_CN",  "zh-TW", "zh_HK", "zh",
+      "sr_CS",  "sr-BA", "nb_NO",          "no_NO", "nb",    "he_IL",  "tlh",   "ja_JP", "ko_KR",
+      "kok_IN", "it_IT", "en-US-x-pirate", "en_IN", "sr_RS", "fil_PH", "es_US"};
   const Tags ranges = {"de",
                        "de-DE",
                        "de-CH",
@@ -505,7 +540,11 @@ TEST(NegotiateAgreement, EveryAnswerIsTheLibrarysOnTheTagsTheHeaderLeaves) {
                        "en-US-u-ca-gregory",
                        "en-US-x-pirate",
                        "it-CH",
-                       "EN-us"};
+                       "EN-us",
+                       "fil",
+                       "fil-PH",
+                       "sr-Latn-RS",
+                       "es-US"};
   const char* const weights[] = {"", ";q=0", ";q=0.5", ";q=0.9", ";q=0.1", ";q=0"};
   std::mt19937 random(20);
   const Reading reading;
@@ -561,12 +600,21 @@ TEST(NegotiateAgreement, EveryAnswerIsTheLibrarysOnTheTagsTheHeaderLeaves) {
     for (const quorvel::Range& range : negotiation.ranges()) {
       formOf[std::string(range.text)] = range.form ? std::string(*range.form) : std::string();
     }
+    const auto isOwn = [&](std::size_t t) {
+      return forms[t] == spellings[t] && q::canonicalize(forms[t]) != forms[t];
+    };
     const auto matches = [&](const std::pair<std::string, bool>& range, std::size_t t) {
-      const bool own = forms[t] == spellings[t] && q::canonicalize(forms[t]) != forms[t];
-      if (own) {
-        return reading.prefixOf(reading.split(reading.lower(range.first), "-"),
-                                reading.split(reading.lower(spellings[t]), "-_")) ||
-               (!range.second && formOf[range.first] == spellings[t]);
+      if (isOwn(t)) {
+        // As written, or without its script (sr-Latn-RS names sr_RS).
+        std::vector<std::string> subtags = reading.split(reading.lower(range.first), "-");
+        const std::vector<std::string> tag = reading.split(reading.lower(spellings[t]), "-_");
+        bool prefix = reading.prefixOf(subtags, tag);
+        if (subtags.size() >= 2 && subtags[1].size() == 4 &&
+            std::all_of(subtags[1].begin(), subtags[1].end(), ::isalpha)) {
+          subtags.erase(subtags.begin() + 1);
+          prefix = prefix || reading.prefixOf(subtags, tag);
+        }
+        return prefix || (!range.second && formOf[range.first] == spellings[t]);
       }
       if (range.second) {
         return reading.prefixOf(reading.registryReading(range.first),
@@ -603,16 +651,34 @@ TEST(NegotiateAgreement, EveryAnswerIsTheLibrarysOnTheTagsTheHeaderLeaves) {
       EXPECT_NE(std::find(spellings.begin(), spellings.end(), answer->tag), spellings.end());
     }
     const Tags sitePreferences = tagsOf(entity->preferences());
+    // The site's own tags in the order they serve a language: those it prefers, in the order
+    // of its preferences, then in the order it lists them.
+    Tags own;
+    for (const std::string& tag : sitePreferences) {
+      const auto at = std::find(spellings.begin(), spellings.end(), tag);
+      if (at != spellings.end() && isOwn(static_cast<std::size_t>(at - spellings.begin())) &&
+          std::find(own.begin(), own.end(), tag) == own.end()) {
+        own.push_back(tag);
+      }
+    }
+    for (const std::string& tag : available) {
+      const auto at = std::find(spellings.begin(), spellings.end(), tag);
+      if (at != spellings.end() && isOwn(static_cast<std::size_t>(at - spellings.begin())) &&
+          std::find(own.begin(), own.end(), tag) == own.end()) {
+        own.push_back(tag);
+      }
+    }
     if (rule == quorvel::Rule::kHeaderIgnored) {
       EXPECT_TRUE(left.empty());
-      EXPECT_EQ(answered, libraryAnswer("", sitePreferences, forms));
+      EXPECT_EQ(answered, expectedAnswer(reading, "", sitePreferences, forms, own));
     } else if (rule == quorvel::Rule::kWildcard) {
-      EXPECT_EQ(answered, libraryAnswer("", sitePreferences, unnamed));
+      EXPECT_EQ(answered, expectedAnswer(reading, "", sitePreferences, unnamed, own));
     } else {
       const std::size_t place = negotiation.request();
       const std::string request =
           place == 0 ? std::string() : std::string(*negotiation.ranges()[place - 1].form);
-      EXPECT_EQ(answered, libraryAnswer(request, tagsOf(negotiation.preferences()), left));
+      EXPECT_EQ(answered,
+                expectedAnswer(reading, request, tagsOf(negotiation.preferences()), left, own));
       ++checked;
     }
     // The same header gives the same answer.
@@ -625,7 +691,8 @@ TEST(NegotiateAgreement, EveryAnswerIsTheLibrarysOnTheTagsTheHeaderLeaves) {
 // ---- adding tags --------------------------------------------------------------------------
 
 // Random entities, headers and tags to add for the tests of quorvel_negotiation_changes and of
-// the meaning: the pool of the agreement test, and every registry tag to add.
+// the meaning: the pool of the agreement test, and every registry tag to add, and tags the
+// registry lacks.
 struct AdditionTrial {
   Tags available;
   Tags preferred;
@@ -634,13 +701,14 @@ struct AdditionTrial {
 
 const Tags kTrialPool = {"de_DE", "de-AT", "en_US", "en-GB", "en",    "fr_FR", "es_ES", "es-419",
                          "pt_BR", "zh_CN", "zh-TW", "zh",    "sr_CS", "nb_NO", "no_NO", "he_IL",
-                         "tlh",   "ja_JP", "it_IT", "af_ZA", "ar_SA", "sv_SE"};
-const Tags kTrialRanges = {"de",    "de-DE", "de-CH",   "en",         "en-US", "en-IN",
-                           "fr",    "fr-CA", "es",      "es-419",     "es-MX", "pt",
-                           "pt-PT", "zh",    "zh-Hant", "zh-Hans-CN", "zh-HK", "sr-Latn",
-                           "no",    "nb",    "nn",      "iw",         "tlh",   "ja",
-                           "ko",    "*",     "xx",      "x-private",  "it-CH", "EN-us",
-                           "af",    "sv-FI", "ar-EG",   "ca",         "da-DK", "en-US-u-ca-x"};
+                         "tlh",   "ja_JP", "it_IT", "af_ZA", "ar_SA", "sv_SE", "en_IN", "fil_PH"};
+const Tags kTrialRanges = {"de",    "de-DE",  "de-CH",      "en",         "en-US", "en-IN",
+                           "fr",    "fr-CA",  "es",         "es-419",     "es-MX", "pt",
+                           "pt-PT", "zh",     "zh-Hant",    "zh-Hans-CN", "zh-HK", "sr-Latn",
+                           "no",    "nb",     "nn",         "iw",         "tlh",   "ja",
+                           "ko",    "*",      "xx",         "x-private",  "it-CH", "EN-us",
+                           "af",    "sv-FI",  "ar-EG",      "ca",         "da-DK", "en-US-u-ca-x",
+                           "fil",   "fil-PH", "sr-Latn-RS", "es-US",      "xx-YY", "tlh-US"};
 const char* const kTrialWeights[] = {"", ";q=0", ";q=0.5", ";q=0.9", ";q=0.1", ";q=0"};
 
 std::string randomHeader(std::mt19937& random) {
@@ -650,6 +718,30 @@ std::string randomHeader(std::mt19937& random) {
               kTrialWeights[random() % (sizeof kTrialWeights / sizeof *kTrialWeights)];
   }
   return header;
+}
+
+// Tags the registry lacks, to add.
+const Tags kOwnCandidates = {"en_IN", "es_419", "es-US", "fil_PH", "sr_RS", "tlh_US", "xx_YY"};
+
+// The candidates to add to an entity: those it does not have (by form, or as a site's own tag
+// in any case and separator).
+Tags candidatesFor(const quorvel::Entity& entity, const Tags& registry) {
+  const Tags forms = tagsOf(entity.availableForms());
+  const auto folded = [](std::string tag) {
+    for (char& c : tag) c = c == '_' ? '-' : static_cast<char>(std::tolower(c));
+    return tag;
+  };
+  Tags added;
+  for (const std::string& tag : registry) {
+    if (std::find(forms.begin(), forms.end(), tag) == forms.end()) added.push_back(tag);
+  }
+  for (const std::string& tag : kOwnCandidates) {
+    const bool had = std::any_of(forms.begin(), forms.end(), [&](const std::string& form) {
+      return folded(form) == folded(tag);
+    });
+    if (!had) added.push_back(tag);
+  }
+  return added;
 }
 
 // Every registry tag, in registry form.
@@ -691,11 +783,7 @@ TEST(NegotiateAdditions, ListExactlyTheTagsThatChangeAnAnswer) {
     } catch (const std::invalid_argument&) {
       continue;
     }
-    const Tags forms = tagsOf(entity->availableForms());
-    Tags added;
-    for (const std::string& tag : candidates) {
-      if (std::find(forms.begin(), forms.end(), tag) == forms.end()) added.push_back(tag);
-    }
+    const Tags added = candidatesFor(*entity, candidates);
     const quorvel::Additions additions(*entity, added);
     // Each entity with one tag more, built as a site would build it.
     std::vector<std::unique_ptr<quorvel::Entity>> extended;
@@ -742,7 +830,9 @@ TEST(NegotiateAdditions, ListExactlyTheTagsThatChangeAnAnswer) {
 TEST(NegotiateAdditions, AreRefusedWhenTheyCannotBeAdded) {
   const quorvel::Entity entity({"de-DE", "en_US"});
   const std::vector<std::pair<Tags, std::string>> rows = {
-      {{"xx"}, "the tag to add \"xx\" has no registry form"},
+      {{"x y"}, "the tag to add \"x y\" is no language tag"},
+      {{"1x-IN"}, "the tag to add \"1x-IN\" is no language tag"},
+      {{"es-419", "ES_419"}, "the tag to add \"ES_419\" is given twice (as \"es-419\")"},
       {{"de_DE"}, "the tag to add \"de_DE\" is available already (as de_DE)"},
       {{"ja_JP", "JA-jp"}, "the tag to add \"JA-jp\" is given twice (as ja_JP)"},
   };
@@ -754,11 +844,20 @@ TEST(NegotiateAdditions, AreRefusedWhenTheyCannotBeAdded) {
       EXPECT_EQ(std::string(error.what()), row.second);
     }
   }
-  const quorvel::Additions additions(entity, {"ja-JP", "fr"});
-  EXPECT_EQ(additions.size(), 2u);
+  const quorvel::Additions additions(entity, {"ja-JP", "fr", "en_IN"});
+  EXPECT_EQ(additions.size(), 3u);
   EXPECT_EQ(additions.tag(0), "ja_JP");
   EXPECT_EQ(additions.tag(1), "fr");
-  EXPECT_EQ(additions.tag(2), "");
+  EXPECT_EQ(additions.tag(2), "en_IN");
+  EXPECT_EQ(additions.tag(3), "");
+  const quorvel::Entity own({"de-DE", "es-419"});
+  try {
+    quorvel::Additions again(own, {"ES_419"});
+    ADD_FAILURE() << "nothing thrown for a site's own tag it has";
+  } catch (const std::invalid_argument& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "the tag to add \"ES_419\" is available already (as \"es-419\")");
+  }
 
   // Misuse: another entity's negotiation, or none.
   quorvel::Negotiation negotiation;
@@ -791,6 +890,15 @@ TEST(NegotiateAdditions, AreRefusedWhenTheyCannotBeAdded) {
   EXPECT_EQ(count, 2u);
   EXPECT_EQ(index, 0u);
   EXPECT_STREQ(answer.tag, "ja_JP");
+  // A tag the registry lacks changes what it is named by, or its language when nothing else
+  // serves it.
+  negotiation.negotiate(entity, "en-IN, de;q=0.5");
+  EXPECT_EQ(
+      quorvel_negotiation_changes(negotiation.get(), additions.get(), &index, &answer, 1, &count),
+      QUORVEL_ANSWERED);
+  EXPECT_EQ(count, 1u);
+  EXPECT_EQ(index, 2u);
+  EXPECT_STREQ(answer.tag, "en_IN");
 }
 
 TEST(NegotiateMeaning, IsSharedByHeadersThatMeanTheSame) {
@@ -799,14 +907,30 @@ TEST(NegotiateMeaning, IsSharedByHeadersThatMeanTheSame) {
       {"de-DE,de;q=0.9,en;q=0.8", "DE-de , de;q=0.8, EN;q=0.7"},
       {"de-DE,de;q=0.9", "de-DE-u-co-phonebk,de;q=0.9"},
       {"de-DE,de;q=0.9", "de-DE,de;q=0.9,de-DE;q=0.5,de;q=0.1"},
-      {"ja,de", "ja,xx-unknown;q=0.9,de;q=0.8"},
       {"fr;q=0, de", "de, FR;q=0, fr;q=0"},
       {"", " "},
+      {"en-IN,en;q=0.9", "EN-in-u-nu-latn, en;q=0.5"},
+      {"sr-Latn-RS", "sr-latn-rs, SR-Latn-RS;q=0.3"},
   };
   const std::vector<std::pair<std::string, std::string>> different = {
       {"de,en", "en,de"},   {"xx, de", "de"},  // the first choice is gone
       {"de, fr;q=0", "de"}, {"de, *;q=0", "de"}, {"*, de", "de, *"},
       {"es-419", "es"},     {"es", "es-ES"},
+  };
+  // With tags the registry lacks to add, the ranges that could be served one of them count as
+  // written; the others still do not.
+  const quorvel::Additions additions(entity, {"en_IN", "fil_PH", "xx_unknown", "sr_RS", "ja"});
+  const std::vector<std::pair<std::string, std::string>> differentWithOwn = {
+      {"ja,de", "ja,xx-unknown;q=0.9,de;q=0.8"},
+      {"en-IN", "en-NP"},
+      {"en-IN;q=0, en", "en"},
+      {"fil", "yo"},
+      {"sr-Latn-RS", "sr-ME"},
+  };
+  const std::vector<std::pair<std::string, std::string>> sameWithOwn = {
+      {"de, yo-NG;q=0.1", "de, ha-NG;q=0.1"},
+      {"en-IN", "EN-in-u-nu-latn"},
+      {"de", "de, yo;q=0"},
   };
   quorvel::Negotiation a;
   quorvel::Negotiation b;
@@ -822,6 +946,23 @@ TEST(NegotiateMeaning, IsSharedByHeadersThatMeanTheSame) {
     b.negotiate(entity, pair.second);
     EXPECT_NE(a.meaning(), b.meaning());
   }
+  for (const auto& pair : differentWithOwn) {
+    SCOPED_TRACE(pair.first + " | " + pair.second + " with the additions");
+    a.negotiate(entity, pair.first);
+    b.negotiate(entity, pair.second);
+    EXPECT_EQ(a.meaning(), b.meaning());
+    EXPECT_NE(a.meaning(additions), b.meaning(additions));
+  }
+  for (const auto& pair : sameWithOwn) {
+    SCOPED_TRACE(pair.first + " | " + pair.second + " with the additions");
+    a.negotiate(entity, pair.first);
+    b.negotiate(entity, pair.second);
+    EXPECT_EQ(a.meaning(additions), b.meaning(additions));
+  }
+  // Another entity's additions, or none, give nothing.
+  const quorvel::Additions others(plainEntity(), {"en_IN"});
+  EXPECT_EQ(a.meaning(others), "");
+  EXPECT_EQ(quorvel_negotiation_meaning_with(a.get(), nullptr, nullptr, 0), 0u);
 }
 
 TEST(NegotiateMeaning, AnswersEveryHeaderOfOneMeaningAlikeWithTagsAdded) {
@@ -839,22 +980,28 @@ TEST(NegotiateMeaning, AnswersEveryHeaderOfOneMeaningAlikeWithTagsAdded) {
     } catch (const std::invalid_argument&) {
       continue;
     }
-    const Tags forms = tagsOf(entity->availableForms());
-    Tags added;
-    for (const std::string& tag : candidates) {
-      if (std::find(forms.begin(), forms.end(), tag) == forms.end()) added.push_back(tag);
-    }
+    const Tags added = candidatesFor(*entity, candidates);
     const quorvel::Additions additions(*entity, added);
+    // The plain meaning holds for the registry's tags added, the meaning with the additions for
+    // every one of them.
+    std::size_t registryAdded = 0;
+    while (registryAdded < added.size() && !q::canonicalize(added[registryAdded]).empty() &&
+           std::find(kOwnCandidates.begin(), kOwnCandidates.end(), added[registryAdded]) ==
+               kOwnCandidates.end()) {
+      ++registryAdded;
+    }
     // Headers by meaning; each further header of a meaning is checked against the first.
-    std::map<std::string, std::string> byMeaning;
+    std::map<std::string, std::string> byMeaning[2];
     quorvel::Negotiation negotiation;
-    for (int h = 0; h < 400; ++h) {
+    for (int h = 0; h < 800; ++h) {
       const std::string header = randomHeader(random);
+      const bool withOwn = h % 2 == 1;
       const std::optional<quorvel::Answer> answer = negotiation.negotiate(*entity, header);
-      const std::string meaning = negotiation.meaning();
-      const auto first = byMeaning.emplace(meaning, header);
+      const std::string meaning = withOwn ? negotiation.meaning(additions) : negotiation.meaning();
+      const auto first = byMeaning[withOwn].emplace(meaning, header);
       if (first.second) continue;
-      SCOPED_TRACE("\"" + first.first->second + "\" and \"" + header + "\"");
+      SCOPED_TRACE("\"" + first.first->second + "\" and \"" + header + "\"" +
+                   (withOwn ? " with the additions" : ""));
       quorvel::Negotiation other;
       const std::optional<quorvel::Answer> expected = other.negotiate(*entity, first.first->second);
       EXPECT_EQ(formOf(answer), formOf(expected));
@@ -866,11 +1013,15 @@ TEST(NegotiateMeaning, AnswersEveryHeaderOfOneMeaningAlikeWithTagsAdded) {
       EXPECT_EQ(firstForm(negotiation), firstForm(other));
       std::vector<std::pair<std::size_t, std::string>> changes;
       for (const auto& change : negotiation.changes(additions)) {
-        changes.emplace_back(change.first, formOf(change.second));
+        if (withOwn || change.first < registryAdded) {
+          changes.emplace_back(change.first, formOf(change.second));
+        }
       }
       std::vector<std::pair<std::size_t, std::string>> expectedChanges;
       for (const auto& change : other.changes(additions)) {
-        expectedChanges.emplace_back(change.first, formOf(change.second));
+        if (withOwn || change.first < registryAdded) {
+          expectedChanges.emplace_back(change.first, formOf(change.second));
+        }
       }
       EXPECT_EQ(changes, expectedChanges);
       ++pairs;
