@@ -107,10 +107,10 @@ class Entity {
   const char* nameOf(Key key) const;
 
   // How a request or preference is taken: SOURCE, the site's own tag it names, else its
-  // registry form.
+  // registry form, else the language the registry lacks of own tags that its code is.
   Key keyOfRequest(std::string_view tag) const;
   // How a range is taken: the site's own tag it names (with or without its extensions), else
-  // its registry form.
+  // its registry form, else the language the registry lacks of own tags that its code is.
   Key keyOfRange(std::string_view range) const;
 
   struct Match {
