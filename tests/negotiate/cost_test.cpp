@@ -25,7 +25,7 @@ std::size_t allocationsOf(const std::function<void()>& work) {
 const quorvel::Entity& entity() {
   static const quorvel::Entity built = [] {
     quorvel::Entity made({"de-DE", "de_AT", "en_US", "en-GB", "fr_FR", "es_ES", "zh_TW", "ja_JP",
-                          "pt_BR", "it_IT", "nl_NL", "es-419"},
+                          "pt_BR", "it_IT", "nl_NL", "es-419", "en_IN", "sr_RS", "fil_PH"},
                          {"en_US"}, true);
     made.negotiate("en");
     return made;
@@ -39,6 +39,7 @@ TEST(NegotiateCost, AnOrdinaryHeaderAllocatesNothing) {
       "fr-CH, fr;q=0.9, en-US;q=0.7, en;q=0.3",
       "*, en;q=0, zh-Hant-HK;q=0.9, sr-Latn;q=0.8, es-419;q=0.5, x-private;q=0.2",
       "xx-YY, qq;q=0.5, abcdefgh-12345678;q=0.4",
+      "sr-Latn-RS;q=0, ko, fil-US;q=0.9, sr-Latn-RS-u-nu-latn;q=0.5, *;q=0.1",
       "",
   };
   entity();
@@ -52,6 +53,7 @@ TEST(NegotiateCost, AnOrdinaryHeaderAllocatesNothing) {
               }),
               0u);
     EXPECT_EQ(allocationsOf([&] { quorvel_serve(entity().get(), "EN-nz", 5, &answer); }), 0u);
+    EXPECT_EQ(allocationsOf([&] { quorvel_serve(entity().get(), "sr_Latn_RS", 10, &answer); }), 0u);
   }
 }
 
