@@ -32,6 +32,13 @@ bool isLanguageTag(std::string_view tag) {
   }
 }
 
+constexpr std::uint64_t kNoGroups = ~std::uint64_t{0};
+
+void appendGroups(std::string& out, std::uint64_t groups) {
+  appendWord(out, static_cast<std::uint32_t>(groups >> 32));
+  appendWord(out, static_cast<std::uint32_t>(groups));
+}
+
 void appendName(std::string& out, std::string_view name) {
   out += static_cast<char>(std::min<std::size_t>(name.size(), 0xFF));
   for (std::size_t i = 0; i < name.size() && i < 0xFF; ++i) out += foldUnit(name[i]);
@@ -366,11 +373,11 @@ void writeMeaning(const Entity& entity, std::string_view header, const Scratch& 
     const std::uint32_t i = scratch.ranked[place - 1];
     const std::string_view text = rangeText(header, scratch.ranges[i]);
     if (isWildcard(text)) {
-      work.elements.push_back({9u, kNoIndex, kNoIndex, place, {}, 0});
+      work.elements.push_back({9u, kNoIndex, kNoGroups, place, {}, 0});
       continue;
     }
     const Key key = scratch.keys[i];
-    const Index group = groups ? entity.ownGroupOf(text) : kNoIndex;
+    const std::uint64_t group = groups ? entity.ownGroupsOf(text) : kNoGroups;
     const std::string_view name = nameOf(key, text);
     work.elements.push_back(
         {static_cast<std::uint32_t>(key.kind), key.id, group, place, name, foldedHash(name)});
@@ -408,10 +415,10 @@ void writeMeaning(const Entity& entity, std::string_view header, const Scratch& 
   appendWord(out, firstHasForm ? work.elements.front().id : kNoIndex);
   for (const Element& element : work.elements) {
     if (!work.keep[element.place]) continue;
-    if (element.kind == Key::kNone && element.group == kNoIndex && element.name.empty()) continue;
+    if (element.kind == Key::kNone && element.group == kNoGroups && element.name.empty()) continue;
     out += static_cast<char>(element.kind);
     appendWord(out, element.id);
-    if (groups) appendWord(out, element.group);
+    if (groups) appendGroups(out, element.group);
     if (element.kind != 9u) appendName(out, element.name);
   }
   // What the ranges of weight 0 refuse (and name), as a set.
@@ -420,11 +427,11 @@ void writeMeaning(const Entity& entity, std::string_view header, const Scratch& 
     const std::string_view text = rangeText(header, scratch.ranges[i]);
     if (scratch.ranges[i].weight != 0 || isWildcard(text)) continue;
     const RegistryFilter filter = refusalOfRange(text);
-    const Index group = groups ? entity.ownGroupOf(text) : kNoIndex;
+    const std::uint64_t group = groups ? entity.ownGroupsOf(text) : kNoGroups;
     // What it would refuse of the site's own tags added: those its spelling prefixes.
     const std::string_view name =
         additions != nullptr && additions->reachesAnyOwn(Key(), text) ? text : std::string_view();
-    if (filter.kind == RegistryFilter::kNothing && group == kNoIndex && name.empty()) continue;
+    if (filter.kind == RegistryFilter::kNothing && group == kNoGroups && name.empty()) continue;
     work.refusals.push_back(
         {static_cast<int>(filter.kind), filter.tag, group, name, foldedHash(name)});
   }
@@ -434,7 +441,7 @@ void writeMeaning(const Entity& entity, std::string_view header, const Scratch& 
   for (const MeaningWork::Refusal& refusal : work.refusals) {
     out += static_cast<char>(refusal.kind);
     appendWord(out, refusal.tag);
-    if (groups) appendWord(out, refusal.group);
+    if (groups) appendGroups(out, refusal.group);
     appendName(out, refusal.name);
   }
   if (outcome.refuseUnnamed) out += '*';

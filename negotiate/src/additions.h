@@ -110,7 +110,7 @@ struct MeaningWork {
   struct Element {
     std::uint32_t kind;
     Index id;
-    Index group;
+    std::uint64_t group;  // Entity::ownGroupsOf
     std::uint32_t place;
     // The range as a site's own tag could be named by it (folded, without extensions); empty
     // when it is its registry form.
@@ -123,7 +123,7 @@ struct MeaningWork {
   struct Refusal {
     int kind;
     Index tag;
-    Index group;
+    std::uint64_t group;    // as in Element
     std::string_view name;  // as in Element
     std::uint64_t nameHash;
     bool operator<(const Refusal& other) const {

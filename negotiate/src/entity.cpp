@@ -333,6 +333,13 @@ Index Entity::ownGroupOf(std::string_view range) const {
   return prefix == nullptr ? kNoIndex : static_cast<Index>(prefix - ownPrefixes_.data());
 }
 
+std::uint64_t Entity::ownGroupsOf(std::string_view range) const {
+  char buffer[kScriptFreeBytes];
+  const std::string_view scriptFree = withoutScript(range, buffer);
+  const Index second = scriptFree.empty() ? kNoIndex : ownGroupOf(scriptFree);
+  return (std::uint64_t{ownGroupOf(range)} << 32) | second;
+}
+
 Index Entity::ownTagSpelled(std::string_view text) const {
   const OwnPrefix* prefix = findOwnPrefix(text);
   return prefix == nullptr ? kNoIndex : prefix->exact;

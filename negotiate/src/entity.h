@@ -94,6 +94,9 @@ class Entity {
   Index availableOf(Index tag) const { return exactOf_[tag]; }
   // The group of the site's own tags a range names or refuses by prefix, or kNoIndex.
   Index ownGroupOf(std::string_view range) const;
+  // The groups a range names or refuses by prefix, as written and without its script subtag,
+  // in one word (each kNoIndex for none): sr-Latn-RS refuses sr_RS as sr-RS does.
+  std::uint64_t ownGroupsOf(std::string_view range) const;
   // The site's own tag that `text` names, in any case and separators, with or without a script
   // subtag, or kNoIndex.
   Index ownTagNamed(std::string_view text) const;

@@ -699,9 +699,10 @@ struct AdditionTrial {
   bool source = false;
 };
 
-const Tags kTrialPool = {"de_DE", "de-AT", "en_US", "en-GB", "en",    "fr_FR", "es_ES", "es-419",
-                         "pt_BR", "zh_CN", "zh-TW", "zh",    "sr_CS", "nb_NO", "no_NO", "he_IL",
-                         "tlh",   "ja_JP", "it_IT", "af_ZA", "ar_SA", "sv_SE", "en_IN", "fil_PH"};
+const Tags kTrialPool = {"de_DE",  "de-AT", "en_US",  "en-GB", "en",    "fr_FR", "es_ES",
+                         "es-419", "pt_BR", "zh_CN",  "zh-TW", "zh",    "sr_CS", "nb_NO",
+                         "no_NO",  "he_IL", "tlh",    "ja_JP", "it_IT", "af_ZA", "ar_SA",
+                         "sv_SE",  "en_IN", "fil_PH", "sr_RS"};
 const Tags kTrialRanges = {"de",    "de-DE",  "de-CH",      "en",         "en-US", "en-IN",
                            "fr",    "fr-CA",  "es",         "es-419",     "es-MX", "pt",
                            "pt-PT", "zh",     "zh-Hant",    "zh-Hans-CN", "zh-HK", "sr-Latn",
@@ -959,6 +960,14 @@ TEST(NegotiateMeaning, IsSharedByHeadersThatMeanTheSame) {
     b.negotiate(entity, pair.second);
     EXPECT_EQ(a.meaning(additions), b.meaning(additions));
   }
+  // A refusal by a script-free name counts as the name would.
+  const quorvel::Entity serbian({"sr_RS", "de_DE"});
+  a.negotiate(serbian, "sr-Latn-RS;q=0, sr");
+  b.negotiate(serbian, "sr");
+  EXPECT_NE(a.meaning(), b.meaning());
+  a.negotiate(serbian, "sr-Latn-RS;q=0, sr");
+  b.negotiate(serbian, "sr-RS;q=0, sr");
+  EXPECT_EQ(a.answer() ? a.answer()->tag : "", b.answer() ? b.answer()->tag : "");
   // Another entity's additions, or none, give nothing.
   const quorvel::Additions others(plainEntity(), {"en_IN"});
   EXPECT_EQ(a.meaning(others), "");
