@@ -1,7 +1,9 @@
 // Negotiating any header through libquorvel-negotiate never crashes, and: a malformed header is
 // refused with one line that is safe for a terminal, the same on every entity; an answer is one
 // of the entity's tags and not one the header refuses; the same header gives the same answer, by
-// either call; and the answer is getFallbackForEntity's over the tags the header leaves.
+// either call; and the answer is getFallbackForEntity's over the tags the header leaves, or a
+// site's own tag of the language the answer was reached through, which that language's priority
+// list could not serve from those tags.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -103,7 +105,16 @@ std::string checkAccount(const Subject& subject, const std::string& header, bool
   } else {
     FUZZ_CHECK(answered.empty() || left.count(answered) != 0);
   }
-  if (answer.rule != QUORVEL_RULE_WILDCARD && answer.rule != QUORVEL_RULE_HEADER_IGNORED) {
+  // A site's own tag reached through a language: the registry's rules found nothing of it.
+  const bool ownThroughLanguage =
+      !answered.empty() && answer.language != nullptr && q::canonicalize(answered) != answered;
+  if (ownThroughLanguage) {
+    std::string code = answered.substr(0, answered.find_first_of("-_"));
+    for (char& c : code) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    const std::string registered = q::localeToLanguage(q::canonicalize(code));
+    FUZZ_CHECK((registered.empty() ? code : registered) == answer.language);
+    FUZZ_CHECK(registered.empty() || q::getFallbackByLocale(answer.language, left).empty());
+  } else if (answer.rule != QUORVEL_RULE_WILDCARD && answer.rule != QUORVEL_RULE_HEADER_IGNORED) {
     std::string request;
     const std::size_t place = quorvel_negotiation_request(negotiation);
     if (place != 0) {
