@@ -300,12 +300,13 @@ void Additions::changesOf(std::string_view header, const Scratch& scratch, const
 
   const std::size_t tags = base_->size();
   const std::size_t words = wordsFor(tags + 1);
-  work.words.assign(4 * words, 0);
+  work.words.assign(4 * words + wordsFor(base_->languageSlots()), 0);
   Scratch extended = scratch;
   extended.refused = work.words.data();
   extended.named = extended.refused + words;
   extended.candidates = extended.named + words;
   extended.unnamed = extended.candidates + words;
+  extended.exhausted = extended.unnamed + words;
   std::copy(scratch.refused, scratch.refused + wordsFor(tags), extended.refused);
   if (naming) std::copy(scratch.named, scratch.named + wordsFor(tags), extended.named);
 

@@ -401,7 +401,20 @@ Key Entity::keyOfRange(std::string_view range) const {
   return key;
 }
 
-Entity::Match Entity::resolveLanguage(Index language, const Bits& candidates) const {
+Index Entity::firstOwnCandidate(Slice slice, const Bits& candidates, Bits* exhausted,
+                                std::size_t slot) const {
+  if (slice.begin == slice.end || (exhausted != nullptr && exhausted->test(slot))) {
+    return kNoIndex;
+  }
+  for (std::uint32_t k = slice.begin; k < slice.end; ++k) {
+    if (candidates.test(ownOfLanguage_[k])) return ownOfLanguage_[k];
+  }
+  if (exhausted != nullptr) exhausted->set(slot);
+  return kNoIndex;
+}
+
+Entity::Match Entity::resolveLanguage(Index language, const Bits& candidates,
+                                      Bits* exhausted) const {
   Match match;
   const Slice slice = languageSlice_[language];
   for (std::uint32_t k = slice.begin; k < slice.end; ++k) {
@@ -411,31 +424,21 @@ Entity::Match Entity::resolveLanguage(Index language, const Bits& candidates) co
       return match;
     }
   }
-  const Slice own = ownSlice_[language];
-  for (std::uint32_t k = own.begin; k < own.end; ++k) {
-    if (candidates.test(ownOfLanguage_[k])) {
-      match.answer = ownOfLanguage_[k];
-      match.language = language;
-      return match;
-    }
-  }
+  match.answer = firstOwnCandidate(ownSlice_[language], candidates, exhausted, language);
+  if (match.answer != kNoIndex) match.language = language;
   return match;
 }
 
-Entity::Match Entity::resolveOwnLanguage(Index language, const Bits& candidates) const {
+Entity::Match Entity::resolveOwnLanguage(Index language, const Bits& candidates,
+                                         Bits* exhausted) const {
   Match match;
-  const Slice own = ownLanguages_[language].members;
-  for (std::uint32_t k = own.begin; k < own.end; ++k) {
-    if (candidates.test(ownOfLanguage_[k])) {
-      match.answer = ownOfLanguage_[k];
-      match.ownLanguage = language;
-      return match;
-    }
-  }
+  match.answer = firstOwnCandidate(ownLanguages_[language].members, candidates, exhausted,
+                                   exactOf_.size() + language);
+  if (match.answer != kNoIndex) match.ownLanguage = language;
   return match;
 }
 
-Entity::Match Entity::resolve(Key key, const Bits& candidates) const {
+Entity::Match Entity::resolve(Key key, const Bits& candidates, Bits* exhausted) const {
   Match match;
   switch (key.kind) {
     case Key::kRegistry: {
@@ -446,7 +449,7 @@ Entity::Match Entity::resolve(Key key, const Bits& candidates) const {
       }
       const Index language = registryNames()[key.id].language;
       if (language == kNoIndex) return match;
-      return resolveLanguage(language, candidates);
+      return resolveLanguage(language, candidates, exhausted);
     }
     case Key::kOwn: {
       if (candidates.test(key.id)) {
@@ -455,12 +458,14 @@ Entity::Match Entity::resolve(Key key, const Bits& candidates) const {
       }
       // Refused, it is served as a request of its language would be.
       const AvailableTag& tag = tags_[key.id];
-      if (tag.language != kNoIndex) return resolveLanguage(tag.language, candidates);
-      if (tag.ownLanguage != kNoIndex) return resolveOwnLanguage(tag.ownLanguage, candidates);
+      if (tag.language != kNoIndex) return resolveLanguage(tag.language, candidates, exhausted);
+      if (tag.ownLanguage != kNoIndex) {
+        return resolveOwnLanguage(tag.ownLanguage, candidates, exhausted);
+      }
       return match;
     }
     case Key::kOwnLanguage:
-      return resolveOwnLanguage(key.id, candidates);
+      return resolveOwnLanguage(key.id, candidates, exhausted);
     case Key::kSource:
       if (source_ != kNoIndex && candidates.test(source_)) match.answer = source_;
       return match;

@@ -125,7 +125,11 @@ class Entity {
   // getFallbackByLocale over `candidates`: the key's own tag, else the best candidate of its
   // language's priority list, else the site's own tags of that language (the ones the site
   // prefers first, then in the site's order). A language the registry lacks has only those.
-  Match resolve(Key key, const Bits& candidates) const;
+  // `exhausted`, when given, keeps by language (languageSlots) whether none of the site's own tags
+  // of it is a candidate, found once, so that a header of many ranges of one language scans them
+  // once, however many the site has.
+  Match resolve(Key key, const Bits& candidates, Bits* exhausted = nullptr) const;
+  std::size_t languageSlots() const { return exactOf_.size() + ownLanguages_.size(); }
   // The site's own choice among `candidates` with no request: the first preference that
   // resolves, then SOURCE, then dominance.
   Decision decideWithin(const Bits& candidates) const;
@@ -148,8 +152,12 @@ class Entity {
   Index ownLanguageOf(std::string_view text) const;
   // Orders the own tags of each language, which needs the preferences read.
   void orderOwnLanguages();
-  Match resolveLanguage(Index language, const Bits& candidates) const;
-  Match resolveOwnLanguage(Index language, const Bits& candidates) const;
+  Match resolveLanguage(Index language, const Bits& candidates, Bits* exhausted) const;
+  Match resolveOwnLanguage(Index language, const Bits& candidates, Bits* exhausted) const;
+  struct Slice;
+  // The first candidate of a slice of ownOfLanguage_, or kNoIndex; `slot` in `exhausted`.
+  Index firstOwnCandidate(Slice slice, const Bits& candidates, Bits* exhausted,
+                          std::size_t slot) const;
   void markFilter(const RegistryFilter& filter, Bits& marked) const;
   void markOwnPrefix(std::string_view range, Bits& marked, Bits& groupsDone) const;
   void markOwnPrefixes(std::string_view range, Bits& marked, Bits& groupsDone) const;

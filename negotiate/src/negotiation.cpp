@@ -49,7 +49,8 @@ std::size_t rank(const RangeSpan* ranges, std::size_t count, std::uint32_t* rank
 
 std::size_t scratchWords(std::size_t elements, const Entity& entity) {
   return wordsOf<RangeSpan>(elements) + wordsOf<std::uint32_t>(elements) + wordsOf<Key>(elements) +
-         4 * wordsFor(entity.size()) + 2 * wordsFor(entity.ownGroups());
+         4 * wordsFor(entity.size()) + 2 * wordsFor(entity.ownGroups()) +
+         wordsFor(entity.languageSlots());
 }
 
 Scratch layOutScratch(std::uint64_t* words, std::size_t elements, const Entity& entity) {
@@ -69,6 +70,8 @@ Scratch layOutScratch(std::uint64_t* words, std::size_t elements, const Entity& 
   scratch.refusedGroups = words;
   words += wordsFor(entity.ownGroups());
   scratch.namedGroups = words;
+  words += wordsFor(entity.ownGroups());
+  scratch.exhausted = words;
   return scratch;
 }
 
@@ -157,6 +160,8 @@ int decideNegotiation(const Entity& entity, std::string_view header, bool strict
   outcome.refusing = refused.any();
   candidates.assignDifference(entity.all(), refused);
   const bool headerIgnored = outcome.refusing && !candidates.any();
+  Bits exhausted(scratch.exhausted, entity.languageSlots());
+  exhausted.clear();
 
   // The ranges by weight: the first that resolves decides. "*" stands at its place for the
   // tags no range names, when nothing before it resolved.
@@ -175,7 +180,7 @@ int decideNegotiation(const Entity& entity, std::string_view header, bool strict
     if (key.kind == Key::kNone) continue;
     if (outcome.request == 0) outcome.request = place;
     if (decided || headerIgnored) continue;
-    const Entity::Match match = entity.resolve(key, candidates);
+    const Entity::Match match = entity.resolve(key, candidates, &exhausted);
     if (match.answer != kNoIndex) {
       Decision& decision = outcome.decision;
       decision.rule = match.throughLanguage() ? Rule::kLanguage : Rule::kExact;

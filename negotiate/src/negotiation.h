@@ -27,6 +27,7 @@ struct Scratch {
   std::uint64_t* unnamed = nullptr;
   std::uint64_t* refusedGroups = nullptr;
   std::uint64_t* namedGroups = nullptr;
+  std::uint64_t* exhausted = nullptr;  // Entity::resolve's, by language slot
 };
 
 // Returns the 64-bit words the scratch of a header of `elements` elements (elementBound) needs
