@@ -81,7 +81,15 @@ std::unique_ptr<Additions> Additions::create(const Entity& base,
       addition.spelling = std::string(tags[i]);
       addition.language = registryLanguageOfCode(firstSubtag(tags[i]));
       addition.entity = Entity::withOwnAddition(base, tags[i]);
-      additions->own_.push_back(static_cast<std::uint32_t>(additions->additions_.size()));
+      const auto index = static_cast<std::uint32_t>(additions->additions_.size());
+      additions->own_.push_back(index);
+      additions->ownByCode_[foldedHash(firstSubtag(tags[i]))].push_back(index);
+      if (addition.language != kNoIndex) {
+        if (additions->ownByLanguage_.size() <= addition.language) {
+          additions->ownByLanguage_.resize(addition.language + 1);
+        }
+        additions->ownByLanguage_[addition.language].push_back(index);
+      }
       additions->additions_.push_back(std::move(addition));
       continue;
     }
@@ -173,20 +181,37 @@ const char* Additions::name(std::size_t i) const {
                                   : registryNames()[addition.tag].name.c_str();
 }
 
+Index Additions::languageOfKey(Key key) const {
+  return key.kind == Key::kRegistry ? registryNames()[key.id].language
+         : key.kind == Key::kOwn    ? base_->tag(key.id).language
+                                    : kNoIndex;
+}
+
 bool Additions::reachesOwn(const Addition& addition, Key key, std::string_view text) const {
   if (foldedEqual(firstSubtag(text), firstSubtag(addition.spelling))) return true;
-  if (addition.language == kNoIndex) return false;
-  const Index language = key.kind == Key::kRegistry ? registryNames()[key.id].language
-                         : key.kind == Key::kOwn    ? base_->tag(key.id).language
-                                                    : kNoIndex;
-  return language == addition.language;
+  return addition.language != kNoIndex && languageOfKey(key) == addition.language;
+}
+
+template <typename Reached>
+void Additions::forEachOwnReached(Key key, std::string_view text, Reached reached) const {
+  if (own_.empty()) return;
+  const std::string_view code = firstSubtag(text);
+  const auto byCode = ownByCode_.find(foldedHash(code));
+  if (byCode != ownByCode_.end()) {
+    for (const std::uint32_t a : byCode->second) {
+      if (foldedEqual(code, firstSubtag(additions_[a].spelling))) reached(a);
+    }
+  }
+  const Index language = languageOfKey(key);
+  if (language != kNoIndex && language < ownByLanguage_.size()) {
+    for (const std::uint32_t a : ownByLanguage_[language]) reached(a);
+  }
 }
 
 bool Additions::reachesAnyOwn(Key key, std::string_view range) const {
-  for (const std::uint32_t a : own_) {
-    if (reachesOwn(additions_[a], key, range)) return true;
-  }
-  return false;
+  bool any = false;
+  forEachOwnReached(key, range, [&](std::uint32_t) { any = true; });
+  return any;
 }
 
 bool Additions::matches(const RegistryFilter& filter, const Addition& addition) const {
@@ -240,12 +265,7 @@ void Additions::changesOf(std::string_view header, const Scratch& scratch, const
     for (std::size_t place = 1; place <= lastPlace; ++place) {
       const std::uint32_t i = scratch.ranked[place - 1];
       Key key = scratch.keys[i];
-      if (!own_.empty()) {
-        const std::string_view text = rangeText(header, scratch.ranges[i]);
-        for (const std::uint32_t a : own_) {
-          if (reachesOwn(additions_[a], key, text)) take(a);
-        }
-      }
+      forEachOwnReached(key, rangeText(header, scratch.ranges[i]), take);
       // A tag of the site's own that is refused is served as its language would be.
       if (key.kind == Key::kOwn && base_->tag(key.id).language != kNoIndex) {
         key = Key{Key::kRegistry, base_->tag(key.id).language};

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "entity.h"
@@ -76,8 +77,14 @@ class Additions {
   Additions() = default;
   bool matches(const RegistryFilter& filter, const Addition& addition) const;
   // Whether a range or preference taken as `key`, written `text`, could be answered with a tag
-  // of the site's own that is added, or refuse it.
+  // of the site's own that is added, or refuse it: by its language code, or its registry
+  // language.
   bool reachesOwn(const Addition& addition, Key key, std::string_view text) const;
+  // Calls `reached` with each such addition (perhaps more than once), found through indexes, so
+  // that a range costs the same however many tags are added.
+  template <typename Reached>
+  void forEachOwnReached(Key key, std::string_view text, Reached reached) const;
+  Index languageOfKey(Key key) const;
 
  public:
   // Whether a range could name, reach or refuse one of the tags of the site's own added.
@@ -92,8 +99,11 @@ class Additions {
   std::vector<std::vector<std::uint32_t>> byPreferences_;
   // The additions with a priority ordinal, smallest first.
   std::vector<std::uint32_t> byOrdinal_;
-  // The additions of tags of the site's own, which are decided by reading the header again.
+  // The additions of tags of the site's own, which are decided by reading the header again; by
+  // the folded hash of their language code, and by their registry language.
   std::vector<std::uint32_t> own_;
+  std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> ownByCode_;
+  std::vector<std::vector<std::uint32_t>> ownByLanguage_;
   // By registry language: each registry tag's place in the order its available tags are tried
   // (the language itself, then its priority list), or -1.
   std::vector<std::vector<std::int16_t>> placeIn_;
