@@ -129,7 +129,10 @@ class Entity {
   // of it is a candidate, found once, so that a header of many ranges of one language scans them
   // once, however many the site has.
   Match resolve(Key key, const Bits& candidates, Bits* exhausted = nullptr) const;
-  std::size_t languageSlots() const { return exactOf_.size() + ownLanguages_.size(); }
+  // None for an entity without own tags of a language, which has nothing to keep.
+  std::size_t languageSlots() const {
+    return ownOfLanguage_.empty() ? 0 : exactOf_.size() + ownLanguages_.size();
+  }
   // The site's own choice among `candidates` with no request: the first preference that
   // resolves, then SOURCE, then dominance.
   Decision decideWithin(const Bits& candidates) const;

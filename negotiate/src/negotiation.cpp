@@ -162,6 +162,7 @@ int decideNegotiation(const Entity& entity, std::string_view header, bool strict
   const bool headerIgnored = outcome.refusing && !candidates.any();
   Bits exhausted(scratch.exhausted, entity.languageSlots());
   exhausted.clear();
+  Bits* const exhaustedSet = exhausted.count() == 0 ? nullptr : &exhausted;
 
   // The ranges by weight: the first that resolves decides. "*" stands at its place for the
   // tags no range names, when nothing before it resolved.
@@ -180,7 +181,7 @@ int decideNegotiation(const Entity& entity, std::string_view header, bool strict
     if (key.kind == Key::kNone) continue;
     if (outcome.request == 0) outcome.request = place;
     if (decided || headerIgnored) continue;
-    const Entity::Match match = entity.resolve(key, candidates, &exhausted);
+    const Entity::Match match = entity.resolve(key, candidates, exhaustedSet);
     if (match.answer != kNoIndex) {
       Decision& decision = outcome.decision;
       decision.rule = match.throughLanguage() ? Rule::kLanguage : Rule::kExact;
