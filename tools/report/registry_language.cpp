@@ -5,6 +5,7 @@
 
 #include "cli/registry_scan.h"
 #include "quorvel400.h"
+#include "report/own_tag.h"
 
 namespace quorvel_tool {
 namespace {
@@ -49,21 +50,33 @@ const RegistryFacts& registryFacts() {
   return facts;
 }
 
+// The language of a tag the registry lacks, as languageOf says.
+std::string ownLanguageOf(const std::string& tag) {
+  if (languageRegionForm(tag, false, false).empty()) return {};
+  const std::string code = languageCodeOf(tag);
+  const TagFacts* facts = registryFacts().find(quorvel400::canonicalize(code));
+  return facts != nullptr && !facts->language.empty() ? facts->language : code;
+}
+
 }  // namespace
 
-const std::string& registryLanguageOf(const std::string& tag) {
-  static const std::string kNone;
+std::string languageOf(const std::string& tag) {
+  if (tag == quorvel400::SOURCE) return {};
   const TagFacts* facts = registryFacts().find(tag);
-  return facts == nullptr ? kNone : facts->language;
+  return facts == nullptr ? ownLanguageOf(tag) : facts->language;
 }
 
 bool servedInLanguage(const std::string& firstChoice, const std::string& served) {
   if (firstChoice.empty() || served.empty() || served == quorvel400::SOURCE) return false;
-  if (served == firstChoice) return true;
+  if (sameFoldedTag(served, firstChoice)) return true;
   const RegistryFacts& registry = registryFacts();
   const TagFacts* wanted = registry.find(firstChoice);
   const TagFacts* given = registry.find(served);
-  if (wanted == nullptr || given == nullptr || wanted->language.empty()) return false;
+  if (wanted == nullptr || given == nullptr) {
+    const std::string language = languageOf(firstChoice);
+    return !language.empty() && language == languageOf(served);
+  }
+  if (wanted->language.empty()) return false;
   if (given->language == wanted->language) return true;
   const TagFacts* language = registry.find(wanted->language);
   return language != nullptr && language->members.count(served) != 0;
@@ -71,9 +84,12 @@ bool servedInLanguage(const std::string& firstChoice, const std::string& served)
 
 bool servesFirstChoice(const std::string& firstChoice, const std::string& served) {
   if (firstChoice.empty()) return false;
-  if (served == firstChoice) return true;
+  if (sameFoldedTag(served, firstChoice)) return true;
   const TagFacts* wanted = registryFacts().find(firstChoice);
-  return wanted != nullptr && wanted->languageAlone && servedInLanguage(firstChoice, served);
+  const bool languageAlone = wanted != nullptr ? wanted->languageAlone
+                                               : languageRegionForm(firstChoice, false, false) ==
+                                                     languageCodeOf(firstChoice);
+  return languageAlone && servedInLanguage(firstChoice, served);
 }
 
 }  // namespace quorvel_tool

@@ -30,7 +30,7 @@ std::vector<std::pair<std::uint32_t, RequestCount>> sortedCounts(
         const auto found = forms->find(entry.first);
         form = found == forms->end() ? kNone : found->second;
       }
-      if (form != kNone) language = registryLanguageOf(evaluator.name(form));
+      if (form != kNone) language = languageOf(evaluator.name(form));
     }
     sorted.push_back({entry.first, {name, entry.second, language}});
   }
@@ -170,7 +170,7 @@ Report buildReport(const RequestTally& tally, const ReportFigures& figures, std:
     gain.tag = candidates[i];
     gain.firstChoice = counted.firstChoice;
     gain.language = counted.language;
-    gain.tagLanguage = registryLanguageOf(candidates[i]);
+    gain.tagLanguage = languageOf(candidates[i]);
     const auto first = firstChoiceOf.find(candidates[i]);
     if (first != firstChoiceOf.end()) gain.firstChoiceOf = first->second;
     gains.push_back(std::move(gain));

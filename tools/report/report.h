@@ -19,9 +19,9 @@ namespace quorvel_tool {
 struct RequestCount {
   std::string name;
   std::uint64_t requests = 0;
-  // The registry language of `name` (registryLanguageOf) where `name` is a served tag or a first
-  // choice (served, servedInstead, dominance, firstChoices); empty elsewhere, and for a tag the
-  // registry does not hold.
+  // The language of `name` (languageOf) where `name` is a served tag or a first choice (served,
+  // servedInstead, dominance, firstChoices); empty elsewhere, and for a tag without language
+  // (SOURCE, a site's tag that is no language and region).
   std::string language = std::string();
 };
 
@@ -30,24 +30,24 @@ struct UnmetDemand {
   std::string firstChoice;
   std::uint64_t requests = 0;
   std::vector<RequestCount> servedInstead;  // by requests, most first
-  std::string language = std::string();     // the first choice's registry language
+  std::string language = std::string();     // the first choice's language (languageOf)
 };
 
 // What adding one tag would gain: requests newly served their first choice (servesFirstChoice),
-// and requests newly served a tag in their first choice's registry language (servedInLanguage),
+// and requests newly served a tag in their first choice's language (servedInLanguage),
 // that is new readers in their language. Negative for a loss.
 struct Gain {
   std::string tag;
   std::int64_t firstChoice = 0;
   std::int64_t language = 0;
-  std::string tagLanguage = std::string();  // the tag's registry language
+  std::string tagLanguage = std::string();  // the tag's language (languageOf)
   std::uint64_t firstChoiceOf = 0;          // requests whose first choice is this tag exactly
 };
 
-// The candidates of one registry language, for "what to translate next" by language: what the
+// The candidates of one language, for "what to translate next" by language: what the
 // best single tag of the language would bring to readers served outside their language today.
 struct LanguageGain {
-  std::string language;          // the registry language (registryLanguageOf of its tags)
+  std::string language;          // the language (languageOf of its tags)
   std::int64_t readers = 0;      // the largest `language` gain among its tags
   std::int64_t firstChoice = 0;  // the largest `firstChoice` gain among its tags
   // The language's candidates that gain anything, by `language` gain, then `firstChoice`
@@ -64,8 +64,10 @@ struct LanguageFigures {
   std::uint64_t firstChoiceMet = 0;
   // Requests with a first choice served a tag outside its language, SOURCE, or nothing.
   std::uint64_t otherLanguage = 0;
-  // Requests without a first choice: no header, "*" or a range without registry form ranked
-  // first. inLanguage + otherLanguage + noFirstChoice is every request.
+  // Requests without a first choice: no header, "*" or a range ranked first that has no
+  // registry form and is no language (and region) either, as x-klingon is; a range the registry
+  // lacks such as es-419 is a first choice of its own (languageRegionForm). inLanguage +
+  // otherLanguage + noFirstChoice is every request.
   std::uint64_t noFirstChoice = 0;
 };
 
@@ -102,7 +104,7 @@ struct Report {
   std::vector<UnmetDemand> unmet;    // by requests, most first
   std::vector<Gain> next;            // by first-choice gain, best first, at most the asked number
   std::size_t candidates = 0;        // how many tags were tried
-  // The candidates grouped by registry language, by `readers`, then `firstChoice`, best
+  // The candidates grouped by language, by `readers`, then `firstChoice`, best
   // first; languages that gain nothing are left out; at most the asked number of languages.
   std::vector<LanguageGain> byLanguage;
   LanguageFigures languages;
