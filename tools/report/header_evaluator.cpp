@@ -1,9 +1,11 @@
 #include "report/header_evaluator.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 #include "input/tag_input.h"
+#include "report/own_tag.h"
 #include "report/registry_language.h"
 
 namespace quorvel_tool {
@@ -44,7 +46,32 @@ void appendNumber(std::string& key, std::uint32_t value) {
 }  // namespace
 
 Candidates::Candidates(const quorvel::Entity& entity, std::vector<std::string> tags)
-    : entity_(entity), tags_(std::move(tags)), additions_(additionsOf(entity, tags_)) {}
+    : entity_(entity), tags_(std::move(tags)), additions_(additionsOf(entity, tags_)) {
+  for (const std::string& tag : tags_) byName_.emplace(tag, tag.c_str());
+}
+
+const char* Candidates::candidateNamed(const std::string& form) const {
+  const auto found = byName_.find(form);
+  return found == byName_.end() ? nullptr : found->second;
+}
+
+const char* HeaderReading::ownFirstChoice(const char* form, std::string_view range) {
+  // A range the registry lacks is read as its language (es for es-419), or not at all (fil).
+  std::string own;
+  if (form == nullptr) {
+    own = languageRegionForm(range, false, true);
+  } else if (std::strpbrk(form, "_-") == nullptr) {
+    own = languageRegionForm(range, true, true);
+  }
+  if (own.empty()) return nullptr;
+  if (const char* candidate = candidates_.candidateNamed(own)) return candidate;
+  auto found = ownFirstChoices_.find(own);
+  if (found == ownFirstChoices_.end()) {
+    if (ownFirstChoices_.size() >= kOwnFirstChoices) return nullptr;
+    found = ownFirstChoices_.insert(std::move(own)).first;
+  }
+  return found->c_str();
+}
 
 HeaderReading::HeaderReading(const Candidates& candidates)
     : candidates_(candidates),
@@ -86,9 +113,18 @@ void HeaderReading::read(std::string_view header, Evaluation& into) {
   into.served = answer.tag;
   into.servedForm = answer.form;
   into.rule = static_cast<quorvel::Rule>(answer.rule);
-  quorvel_range first;
-  into.firstChoice =
-      quorvel_negotiation_range(negotiation, 0, &first) == QUORVEL_ANSWERED ? first.form : nullptr;
+  quorvel_range first{};
+  into.firstChoice = nullptr;
+  const char* own = nullptr;
+  if (quorvel_negotiation_range(negotiation, 0, &first) == QUORVEL_ANSWERED) {
+    own = ownFirstChoice(first.form, std::string_view(first.text, first.length));
+    into.firstChoice = own != nullptr ? own : first.form;
+  }
+  // A meaning holds the first range's form, not the text such a first choice is read from: it
+  // is added at the end, with its length last, so that no two meanings meet.
+  const std::size_t ownLength = own == nullptr ? 0 : std::char_traits<char>::length(own);
+  meaning.append(own == nullptr ? "" : own, ownLength);
+  meaning += static_cast<char>(ownLength);
   std::size_t count = 0;
   if (quorvel_negotiation_changes(negotiation, candidates_.additions().get(),
                                   changedIndexes_.data(), changedAnswers_.data(),

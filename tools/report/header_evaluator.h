@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -36,8 +37,10 @@ struct Evaluation {
   const char* served = nullptr;      // the tag as the site spells it; null for none
   const char* servedForm = nullptr;  // its form
   quorvel::Rule rule = quorvel::Rule::kNone;
-  const char* firstChoice = nullptr;  // the form of the first range taken; null for none
-  std::uint8_t met = 0;               // kFirstChoiceMet, kInLanguage
+  // The form of the first range taken; for a range the registry lacks, which it reads as a
+  // language or not at all, its languageRegionForm (es_419 for es-419, fil); null for none.
+  const char* firstChoice = nullptr;
+  std::uint8_t met = 0;  // kFirstChoiceMet, kInLanguage
   // Each candidate (by index) whose addition would change `met`, with `met` then.
   std::vector<std::pair<std::uint32_t, std::uint8_t>> changes;
 };
@@ -50,12 +53,20 @@ class Candidates {
   const quorvel::Entity& entity() const { return entity_; }
   const std::vector<std::string>& tags() const { return tags_; }
   const quorvel::Additions& additions() const { return additions_; }
+  // The candidate written `form` (a languageRegionForm), or null.
+  const char* candidateNamed(const std::string& form) const;
 
  private:
   const quorvel::Entity& entity_;
   std::vector<std::string> tags_;
   quorvel::Additions additions_;
+  std::unordered_map<std::string, const char*> byName_;
 };
+
+// First choices the registry lacks that one reading names, at most, besides the candidates: they
+// come from visitors. Past the bound such a first choice counts as its range's form (es for
+// es-419), as none for a range without form.
+constexpr std::size_t kOwnFirstChoices = 1024;
 
 // Reads headers for the candidates' entity, one thread at a time.
 class HeaderReading {
@@ -66,6 +77,9 @@ class HeaderReading {
 
  private:
   std::uint8_t metOf(const char* firstChoice, const char* servedForm);
+  // The first choice a range the registry lacks stands for (Evaluation::firstChoice), read
+  // from its text (es_419, fil), or null to keep its form `form`.
+  const char* ownFirstChoice(const char* form, std::string_view range);
 
   const Candidates& candidates_;
   quorvel::Negotiation negotiation_;
@@ -79,6 +93,8 @@ class HeaderReading {
     }
   };
   std::unordered_map<std::pair<const char*, const char*>, std::uint8_t, PairHash> metByPair_;
+  // The first choices named that are not candidates; a set's elements stay where they are.
+  std::unordered_set<std::string> ownFirstChoices_;
 };
 
 // One class of outcomes: every header of it is served alike, and changes alike with each
@@ -88,7 +104,7 @@ struct OutcomeClass {
   std::uint32_t served = kNone;      // the served tag as the site spells it (a name); kNone
   std::uint32_t servedForm = kNone;  // the form it is matched on (a name)
   quorvel::Rule rule = quorvel::Rule::kNone;
-  std::uint32_t firstChoice = kNone;  // the form of the first range taken (a name); kNone
+  std::uint32_t firstChoice = kNone;  // Evaluation::firstChoice (a name); kNone
   std::uint8_t met = 0;               // kFirstChoiceMet, kInLanguage
   // Each candidate (by its index) whose addition would change `met`, with `met` then.
   std::vector<std::pair<std::uint32_t, std::uint8_t>> changes;
