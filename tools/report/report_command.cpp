@@ -19,6 +19,8 @@
 #include "input/tag_input.h"
 #include "quorvel400.h"
 #include "quorvel_negotiate.hpp"
+#include "report/log_first_choices.h"
+#include "report/own_tag.h"
 #include "report/progress.h"
 #include "report/request_tally.h"
 
@@ -132,33 +134,68 @@ std::vector<std::string> registryLocales() {
   return {locales.begin(), locales.end()};
 }
 
+std::string candidateForm(const std::string& tag) {
+  // The registry's canonical form of a region it lacks is the language alone (en for en_IN):
+  // such a tag is tried as the site's own.
+  const std::string registry = quorvel400::canonicalize(tag);
+  if (!registry.empty() && quorvel400::isKnownLocale(registry)) return registry;
+  const std::string own = languageRegionForm(tag, true, false);
+  if (!own.empty()) return own;
+  if (!registry.empty()) return registry;
+  throw InputError("the candidate " + quoted(tag) +
+                   " is neither a registry tag nor a language with a region (es_419, en_IN)");
+}
+
 std::vector<std::string> reportCandidates(const ReportOptions& options,
-                                          const std::set<std::string>& available) {
+                                          const std::set<std::string>& available,
+                                          const std::vector<std::string>& fromLog) {
   std::vector<std::string> tags;
   if (options.hasCandidates) {
-    std::set<std::string> seen;
-    for (const auto& tag : readTags(options.candidates)) {
-      const std::string form = quorvel400::canonicalize(tag);
-      if (form.empty()) throw InputError("the candidate " + quoted(tag) + " has no registry form");
-      if (seen.insert(form).second) tags.push_back(form);
-    }
+    for (const auto& tag : readTags(options.candidates)) tags.push_back(candidateForm(tag));
   } else {
     tags = registryLocales();
+    tags.insert(tags.end(), fromLog.begin(), fromLog.end());
   }
   std::vector<std::string> candidates;
+  std::set<std::string> seen;
   for (const auto& tag : tags) {
-    if (available.count(tag) == 0) candidates.push_back(tag);
+    if (!seen.insert(tag).second || isAvailable(tag, available)) continue;
+    candidates.push_back(tag);
   }
   return candidates;
+}
+
+bool isAvailable(const std::string& tag, const std::set<std::string>& available) {
+  if (available.count(tag) != 0) return true;
+  // A site's own tag is matched in its own spelling (en-IN), which the candidate folds.
+  for (const std::string& form : available) {
+    if (sameFoldedTag(form, tag)) return true;
+  }
+  return false;
+}
+
+std::vector<std::string> logCandidates(const ReportOptions& options, const InputSource& source,
+                                       const std::set<std::string>& available) {
+  if (options.hasCandidates) return {};
+  return logFirstChoices(
+      options.inputs, source, options.log,
+      [&available](const std::string& form) {
+        return !quorvel400::isKnownLocale(quorvel400::canonicalize(form)) &&
+               !isAvailable(form, available);
+      },
+      kLogCandidates);
 }
 
 int runReport(const ReportOptions& options, const ReportSubject& subject,
               const std::set<std::string>& available, const quorvel::Entity& entity,
               const Streams& streams) {
-  const std::vector<std::string> candidates = reportCandidates(options, available);
+  // Bad candidates are answered before any input is read.
+  std::vector<std::string> candidates = reportCandidates(options, available, {});
   const bool showProgress = options.progress == ProgressMode::kOn ||
                             (options.progress == ProgressMode::kAuto && streams.errIsTerminal);
   checkInputsOpen(subject.inputs, streams.input);
+  const std::vector<std::string> fromLog = logCandidates(options, streams.input, available);
+  if (!fromLog.empty()) candidates = reportCandidates(options, available, fromLog);
   const Candidates tried(entity, candidates);
   HeaderEvaluator evaluator(tried);
   // The caller's thread and one for each further core it may run on, up to eight in all.

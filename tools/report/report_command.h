@@ -22,7 +22,8 @@ struct ReportOptions {
   std::vector<std::string> inputs;  // paths, "-" for standard input; none reads standard input
   std::string format = "text";      // text, json, csv or html
   std::size_t top = 10;
-  std::string candidates;  // TAGS to try instead of every registry locale not available
+  // TAGS to try instead of every registry locale not available and the log's own first choices
+  std::string candidates;
   bool hasCandidates = false;
   bool strict = false;
   ProgressMode progress = ProgressMode::kAuto;
@@ -48,11 +49,26 @@ extern const std::vector<std::string> kReportPeriods;
 // Returns every registered locale, in key order.
 std::vector<std::string> registryLocales();
 
-// Returns the tags to try: the --candidates list in registry form, or every registry locale;
-// tags the entity already has (`available`: the forms its tags are matched on) are left out.
-// Throws InputError for a candidate without registry form.
+// Returns the form a candidate is tried in: its registry form, or for a tag the registry lacks
+// its languageRegionForm (es-419 as es_419, sr-Latn-RS as sr_RS). Throws InputError for
+// anything else.
+std::string candidateForm(const std::string& tag);
+
+// Whether the entity has `tag`: `available` holds the forms its tags are matched on, a site's
+// own tag in its spelling, which a candidate's form matches after folding.
+bool isAvailable(const std::string& tag, const std::set<std::string>& available);
+
+// Returns the tags to try: the --candidates list (candidateForm), or every registry locale and
+// then the log's own first choices `fromLog`; each once, and tags the entity already has
+// (isAvailable) left out. Throws InputError for a bad candidate.
 std::vector<std::string> reportCandidates(const ReportOptions& options,
-                                          const std::set<std::string>& available);
+                                          const std::set<std::string>& available,
+                                          const std::vector<std::string>& fromLog);
+
+// Returns the log's first choices to try without --candidates (logFirstChoices of the named
+// inputs): tags the registry lacks and the entity does not have, at most kLogCandidates.
+std::vector<std::string> logCandidates(const ReportOptions& options, const InputSource& source,
+                                       const std::set<std::string>& available);
 
 // Throws InputError naming every named input that cannot be opened, before any is read.
 void checkInputsOpen(const std::vector<std::string>& inputs, const InputSource& source);
