@@ -204,7 +204,7 @@ def from_text(text):
     # Under each language's sentence, a row for each of its tags.
     gains = {cells[0]: {"firstChoice": int(cells[2]), "language": int(cells[1])}
              for cells in table("What to translate next")
-             if len(cells) == 4 and re.fullmatch(r"[a-z]{2,3}_[A-Z]{2}", cells[0])}
+             if len(cells) == 4 and re.fullmatch(r"[a-z]{2,3}_(?:[A-Z]{2}|\d{3})", cells[0])}
     periods = {}
     for section in ("By day", "By week", "By month"):
         for cells in table(section) if section in sections else []:
@@ -348,6 +348,35 @@ def main():
     check(message.count("\n") == 1 and f"line {expected['firstRefusedLines'][0]}: " in message,
           f"--strict: {message!r}")
     check(strict.stdout == b"", "--strict: printed a report")
+
+    # Visitors asking for locales the registry lacks, on a site with en_IN of its own: the
+    # figures the generator works out (en_IN's visitors served in their language), and without
+    # --candidates the log's own first choices tried beside the registry's locales, so that the
+    # answer in words advises es_419.
+    own_log = os.path.join(args.work, "own-locales.log")
+    own_expected_path = os.path.join(args.work, "expected.own-locales.json")
+    subprocess.run(generate + ["--own-locales", "--expected", own_expected_path, own_log],
+                   check=True, timeout=120)
+    with open(own_expected_path, encoding="utf-8") as handle:
+        own_expected = json.load(handle)
+    own_common = entity_args(own_expected) + ["--no-progress"]
+    compare("json of own locales", from_json(run(args.tool, ["report", "--json"] + own_common +
+                                                  [own_log]).stdout), own_expected)
+    check(own_expected["served"].get("en_IN", 0) > 0 and
+          own_expected["languages"]["inLanguage"] > expected["languages"]["inLanguage"],
+          f"the generator serves no en_IN visitor: {own_expected['served']}")
+    site = own_common[:4] + ["--no-progress"]
+    text = run(args.tool, ["report", "--top", "20"] + site + [own_log]).stdout.decode()
+    by_default = from_text(text)
+    for tag in ("es_419", "fil_PH"):
+        check(by_default["gains"].get(tag) == own_expected["gains"][tag],
+              f"own locales by default: {tag} gains {by_default['gains'].get(tag)}, "
+              f"expected {own_expected['gains'][tag]}")
+    es_419 = own_expected["gains"]["es_419"]["firstChoice"]
+    advice = (f"  Spanish: 0 requests in their language, +{es_419} their first choice "
+              f"(es_419, the first choice of {es_419})\n")
+    check(advice in text.split("What to translate next", 1)[-1],
+          f"own locales by default: no advice {advice.strip()!r} in\n{text}")
 
     if failures:
         sys.exit("report check failed:\n  " + "\n  ".join(failures))

@@ -101,10 +101,13 @@ void HeaderReading::read(std::string_view header, Evaluation& into) {
   }
   std::string& meaning = into.meaning;
   meaning.resize(meaning.capacity() < 64 ? 64 : meaning.capacity());
-  std::size_t length = quorvel_negotiation_meaning(negotiation, &meaning[0], meaning.size());
+  // The meaning that holds for the candidates too, those the registry lacks included.
+  const quorvel_additions* additions = candidates_.additions().get();
+  std::size_t length =
+      quorvel_negotiation_meaning_with(negotiation, additions, &meaning[0], meaning.size());
   if (length > meaning.size()) {
     meaning.resize(length);
-    length = quorvel_negotiation_meaning(negotiation, &meaning[0], meaning.size());
+    length = quorvel_negotiation_meaning_with(negotiation, additions, &meaning[0], meaning.size());
   }
   meaning.resize(length);
 
@@ -126,9 +129,9 @@ void HeaderReading::read(std::string_view header, Evaluation& into) {
   meaning.append(own == nullptr ? "" : own, ownLength);
   meaning += static_cast<char>(ownLength);
   std::size_t count = 0;
-  if (quorvel_negotiation_changes(negotiation, candidates_.additions().get(),
-                                  changedIndexes_.data(), changedAnswers_.data(),
-                                  changedIndexes_.size(), &count) != QUORVEL_ANSWERED) {
+  if (quorvel_negotiation_changes(negotiation, additions, changedIndexes_.data(),
+                                  changedAnswers_.data(), changedIndexes_.size(),
+                                  &count) != QUORVEL_ANSWERED) {
     throw std::runtime_error("internal check failed: the candidates' changes cannot be read");
   }
   into.met = metOf(into.firstChoice, into.servedForm);
