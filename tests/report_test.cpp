@@ -23,8 +23,11 @@
 #include "input/line_reader.h"
 #include "input/tag_input.h"
 #include "quorvel_negotiate.hpp"
+#include "report/log_first_choices.h"
 #include "report/log_format.h"
 #include "report/log_time.h"
+#include "report/own_tag.h"
+#include "report/registry_language.h"
 #include "report/request_tally.h"
 
 namespace {
@@ -833,6 +836,113 @@ TEST(ReportTest, ClassifiesServedLanguagesByTheRegistry) {
   EXPECT_EQ(unmetLanguages,
             (std::map<std::string, std::string>{
                 {"fr_CH", "fr"}, {"it", "it"}, {"ja", "ja"}, {"ko", "ko"}, {"zh_CN", "zh_CN"}}));
+}
+
+TEST(OwnTagTest, FoldsLanguageAndRegionTagsTheWayASiteNamesThem) {
+  struct Row {
+    const char* tag;
+    bool regionRequired;
+    bool extensionsAllowed;
+    const char* form;
+  };
+  const Row rows[] = {
+      {"es-419", true, false, "es_419"},
+      {"EN_in", true, false, "en_IN"},
+      {"sr-Latn-RS", true, false, "sr_RS"},
+      {"fil-PH", true, false, "fil_PH"},
+      {"fil", false, false, "fil"},
+      {"fil", true, false, ""},
+      {"sr-Latn", false, false, ""},
+      {"es-419-u-nu-latn", true, true, "es_419"},
+      {"es-419-u-nu-latn", true, false, ""},
+      {"x-klingon", false, true, ""},
+      {"i-klingon", false, true, ""},
+      {"und-US", true, true, ""},
+      {"de-DE-1996", true, true, ""},
+      {"en-U5", true, false, ""},
+      {"en-4190", true, false, ""},
+      {"engl-US", true, false, ""},
+      {"e1-US", true, false, ""},
+      {"en--US", true, false, ""},
+      {"en-US-", true, false, ""},
+      {"aaa-Bbbb-CC-u-aaaaaaaaaaaaaaaaaaaaa", true, true, ""},  // longer than kMaxOwnTagBytes
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.tag);
+    EXPECT_EQ(tool::languageRegionForm(row.tag, row.regionRequired, row.extensionsAllowed),
+              row.form);
+  }
+}
+
+TEST(RegistryLanguageTest, TagsTheRegistryLacksAreInTheLanguageOfTheirCode) {
+  struct Row {
+    const char* firstChoice;
+    const char* served;
+    bool inLanguage;
+    bool firstChoiceMet;
+  };
+  const Row rows[] = {
+      {"en", "en_IN", true, true},      // a site's own tag serves its registry language
+      {"en_IN", "en_IN", true, true},   // and itself
+      {"en_IN", "en-in", true, true},   // in the site's spelling
+      {"en_IN", "en_US", true, false},  // a registry tag of the language is no first choice met
+      {"en_GB", "en_IN", true, false},
+      {"es_419", "es_ES", true, false},  // a visitor's tag the registry lacks
+      {"es_419", "pt_BR", false, false},
+      {"fil", "fil_PH", true, true},  // a code the registry lacks is its own language
+      {"fil_PH", "en_US", false, false},
+      {"zh_CN", "zh_SG", true, false},   // the registry reads the code zh as zh_CN
+      {"de", "x-custom", false, false},  // no language
+      {"x-klingon", "en_US", false, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.firstChoice) + " served " + row.served);
+    EXPECT_EQ(tool::servedInLanguage(row.firstChoice, row.served), row.inLanguage);
+    EXPECT_EQ(tool::servesFirstChoice(row.firstChoice, row.served), row.firstChoiceMet);
+  }
+  EXPECT_EQ(tool::languageOf("en_IN"), "en");
+  EXPECT_EQ(tool::languageOf("fil_PH"), "fil");
+  EXPECT_EQ(tool::languageOf("iw_XX"), tool::languageOf("he_IL"));
+  EXPECT_EQ(tool::languageOf("SOURCE"), "");
+}
+
+TEST(LogFirstChoicesTest, TakesTheHeaviestRangeAsTheHeaderReaderDoes) {
+  const std::pair<const char*, const char*> rows[] = {
+      {"es-419,es;q=0.9", "es-419"},
+      {" en-IN ;q=0.5, fil-PH;q=0.8,de", "de"},
+      {"en;q=0.5, fil-PH;q=0.8, de;q=0.8", "fil-PH"},
+      {"*, es-419;q=0.5", ""},
+      {"en;q=0, es-419;q=0.001", "es-419"},
+      {"en;q=0", ""},
+      {"es-419;q=1.5", ""},  // malformed: no one's first choice
+      {"es-419;level=1", ""},
+      {"es-419;q=0.12345", ""},
+      {",, es-419", "es-419"},
+      {"", ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.first);
+    EXPECT_EQ(tool::firstRangeTaken(row.first), row.second);
+  }
+}
+
+TEST(LogFirstChoicesTest, KeepsAFrequentNameAmongManyDistinctOnes) {
+  // Visitors can send any number of distinct tags: the counters stay few and the frequent one
+  // stays, wherever it comes.
+  tool::FrequentNames names(8);
+  for (int i = 0; i < 30000; ++i) {
+    if (i % 4 == 3) {
+      names.add("es_419", 1);
+    } else {
+      names.add("xx_" + std::to_string(i), 1);
+    }
+  }
+  names.add("en_IN", 2000);
+  const std::vector<std::string> kept = names.mostFrequent();
+  ASSERT_LE(kept.size(), 8u);
+  ASSERT_GE(kept.size(), 2u);
+  EXPECT_EQ(kept[0], "es_419");
+  EXPECT_EQ(kept[1], "en_IN");
 }
 
 TEST(ReportTest, GroupsTheGainsByTheTagsLanguage) {
