@@ -1,6 +1,7 @@
 #include "report/log_first_choices.h"
 
 #include <algorithm>
+#include <functional>
 #include <unordered_set>
 
 #include "input/line_reader.h"
@@ -101,36 +102,73 @@ std::vector<std::string> FrequentNames::mostFrequent() const {
   return names;
 }
 
+std::uint64_t packedLanguageRegion(std::string_view range) {
+  // The form is at most "lll_RRR": seven bytes, packed in the order written.
+  const std::string form = range.size() <= kMaxOwnTagBytes && range.find_first_of("-_") <= 3
+                               ? languageRegionForm(range, true, true)
+                               : std::string();
+  std::uint64_t packed = 0;
+  for (const char c : form) packed = packed << 8 | static_cast<unsigned char>(c);
+  return packed;
+}
+
+std::string unpackedForm(std::uint64_t packed) {
+  std::string form;
+  for (; packed != 0; packed >>= 8) form.insert(form.begin(), static_cast<char>(packed & 0xFF));
+  return form;
+}
+
 std::vector<std::string> logFirstChoices(const std::vector<std::string>& inputs,
                                          const InputSource& source, const LogFormatOptions& format,
                                          const std::function<bool(const std::string&)>& wanted,
                                          std::size_t limit) {
   // Far more counters than names kept, so that the names kept are the most requested.
   FrequentNames frequent(limit * 16);
-  // What each first range was found to be (its form, or nothing for a range not wanted), for
-  // the few dozen a log repeats; bounded, since the ranges come from visitors.
-  std::unordered_map<std::string, std::string> kept;
-  constexpr std::size_t kRangesRemembered = 4096;
+  // Whether each first range is wanted, by its bytes, for the few dozen ranges a log repeats: a
+  // table of fixed size, emptied when full, since the ranges come from visitors.
+  struct Slot {
+    std::uint64_t hash = 0;
+    std::uint64_t form = 0;  // packedLanguageRegion, 0 for a range not wanted
+    std::string range;
+  };
+  constexpr std::size_t kSlots = 4096;
+  std::vector<Slot> slots(kSlots);
+  std::size_t used = 0;
   LogLineReader reader(format);
   LogRecord record;
   Line line;
-  std::string range;
+  const auto named = static_cast<std::size_t>(std::count_if(
+      inputs.begin(), inputs.end(), [](const std::string& input) { return input != "-"; }));
+  const std::uint64_t linesEach = kFirstChoiceSampleLines / std::max<std::size_t>(named, 1);
   for (const std::string& input : inputs) {
     if (input == "-") continue;
     LineReader lines(input, source);
-    while (lines.next(line)) {
+    for (std::uint64_t read = 0; read < linesEach && lines.next(line); ++read) {
       if (line.tooLong || !reader.read(line.text, record).empty()) continue;
       const std::string_view first = firstRangeTaken(record.header);
       if (first.empty() || first.size() > kMaxOwnTagBytes) continue;
-      range.assign(first.data(), first.size());
-      auto found = kept.find(range);
-      if (found == kept.end()) {
-        std::string form = languageRegionForm(range, true, true);
-        if (!form.empty() && !wanted(form)) form.clear();
-        if (kept.size() >= kRangesRemembered) kept.clear();
-        found = kept.emplace(range, std::move(form)).first;
+      const std::uint64_t hash = std::hash<std::string_view>()(first) | 1;
+      std::size_t at = hash & (kSlots - 1);
+      while (slots[at].hash != 0 && (slots[at].hash != hash || slots[at].range != first)) {
+        at = (at + 1) & (kSlots - 1);
       }
-      if (!found->second.empty()) frequent.add(found->second, record.requests);
+      Slot& slot = slots[at];
+      if (slot.hash == 0) {
+        if (used * 2 >= kSlots) {
+          for (Slot& each : slots) each.hash = 0;
+          used = 0;
+          at = hash & (kSlots - 1);
+        }
+        Slot& fresh = slots[at];
+        fresh.hash = hash;
+        fresh.range.assign(first.data(), first.size());
+        fresh.form = packedLanguageRegion(first);
+        if (fresh.form != 0 && !wanted(unpackedForm(fresh.form))) fresh.form = 0;
+        ++used;
+        if (fresh.form != 0) frequent.add(unpackedForm(fresh.form), record.requests);
+        continue;
+      }
+      if (slot.form != 0) frequent.add(unpackedForm(slot.form), record.requests);
     }
   }
   std::vector<std::string> names = frequent.mostFrequent();

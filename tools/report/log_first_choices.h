@@ -1,6 +1,6 @@
 // The first choices of a log's visitors that the registry does not know (es-419, en-IN), which
 // the report tries as candidates by default: a log of Latin-American visitors can then be told
-// to add es_419. They are gathered in a pass over the log before it is counted.
+// to add es_419. They are gathered from the first lines of the log before it is counted.
 #ifndef QUORVEL_TOOLS_LOG_FIRST_CHOICES_H
 #define QUORVEL_TOOLS_LOG_FIRST_CHOICES_H
 
@@ -23,6 +23,12 @@ namespace quorvel_tool {
 // translations than that at once.
 constexpr std::size_t kLogCandidates = 16;
 
+// The lines read for the log's first choices, at most, shared among the named inputs: a quarter
+// of a million requests name any first choice worth a translation hundreds of times, and
+// reading them costs a few milliseconds before a report of millions of lines (the rest of each
+// input is left to the report itself).
+constexpr std::uint64_t kFirstChoiceSampleLines = 250000;
+
 // Returns the first range a header's reader takes (the heaviest, the first of equal weight),
 // without its parameters; empty for none, for "*", and for a header that cannot be read so.
 std::string_view firstRangeTaken(std::string_view header);
@@ -43,8 +49,9 @@ class FrequentNames {
 };
 
 // Returns, most requested first, at most `limit` of the language-region first choices
-// (languageRegionForm) of the named inputs' requests that `wanted` keeps. Standard input ("-")
-// can be read only once and is not looked at; neither are lines the format refuses.
+// (languageRegionForm) that `wanted` keeps, among the requests of the first lines of the named
+// inputs (kFirstChoiceSampleLines in all, in equal parts). Standard input ("-") can be read only
+// once and is not looked at; neither are lines the format refuses.
 std::vector<std::string> logFirstChoices(const std::vector<std::string>& inputs,
                                          const InputSource& source, const LogFormatOptions& format,
                                          const std::function<bool(const std::string&)>& wanted,
