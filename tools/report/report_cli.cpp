@@ -25,7 +25,9 @@ void addReportOptions(CLI::App& command, ReportCommand& report) {
             report.options.candidates = tags;
             report.options.hasCandidates = true;
           },
-          "The tags to try adding (default: every registry locale not available)")
+          "The tags to try adding, registry tags or languages with a region the registry lacks "
+          "(es_419) (default: every registry locale not available, and the log's most requested "
+          "such first choices)")
       ->type_name("TAGS");
   command
       .add_option("--input-format", report.inputFormat,
