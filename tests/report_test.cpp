@@ -938,11 +938,14 @@ TEST(LogFirstChoicesTest, KeepsAFrequentNameAmongManyDistinctOnes) {
     }
   }
   names.add("en_IN", 2000);
-  const std::vector<std::string> kept = names.mostFrequent();
+  const auto kept = names.mostFrequent();
   ASSERT_LE(kept.size(), 8u);
   ASSERT_GE(kept.size(), 2u);
-  EXPECT_EQ(kept[0], "es_419");
-  EXPECT_EQ(kept[1], "en_IN");
+  EXPECT_EQ(kept[0].first, "es_419");
+  // Undercounted by at most the total over the counters.
+  EXPECT_LE(kept[0].second, 7500u);
+  EXPECT_GE(kept[0].second, 7500u - 32000 / 9);
+  EXPECT_EQ(kept[1].first, "en_IN");
 }
 
 TEST(ReportTest, GroupsTheGainsByTheTagsLanguage) {

@@ -92,14 +92,12 @@ void FrequentNames::add(const std::string& name, std::uint64_t weight) {
   if (weight > least) counts_.emplace(name, weight - least);
 }
 
-std::vector<std::string> FrequentNames::mostFrequent() const {
+std::vector<std::pair<std::string, std::uint64_t>> FrequentNames::mostFrequent() const {
   std::vector<std::pair<std::string, std::uint64_t>> sorted(counts_.begin(), counts_.end());
   std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
     return a.second != b.second ? a.second > b.second : a.first < b.first;
   });
-  std::vector<std::string> names;
-  for (const auto& entry : sorted) names.push_back(entry.first);
-  return names;
+  return sorted;
 }
 
 std::uint64_t packedLanguageRegion(std::string_view range) {
@@ -137,6 +135,8 @@ std::vector<std::string> logFirstChoices(const std::vector<std::string>& inputs,
   LogLineReader reader(format);
   LogRecord record;
   Line line;
+  // Of the lines read: 250 000 counts of at most 10^12 stay far below 2^64.
+  std::uint64_t requests = 0;
   const auto named = static_cast<std::size_t>(std::count_if(
       inputs.begin(), inputs.end(), [](const std::string& input) { return input != "-"; }));
   const std::uint64_t linesEach = kFirstChoiceSampleLines / std::max<std::size_t>(named, 1);
@@ -145,6 +145,7 @@ std::vector<std::string> logFirstChoices(const std::vector<std::string>& inputs,
     LineReader lines(input, source);
     for (std::uint64_t read = 0; read < linesEach && lines.next(line); ++read) {
       if (line.tooLong || !reader.read(line.text, record).empty()) continue;
+      requests += record.requests;
       const std::string_view first = firstRangeTaken(record.header);
       if (first.empty() || first.size() > kMaxOwnTagBytes) continue;
       const std::uint64_t hash = std::hash<std::string_view>()(first) | 1;
@@ -171,8 +172,11 @@ std::vector<std::string> logFirstChoices(const std::vector<std::string>& inputs,
       if (slot.form != 0) frequent.add(unpackedForm(slot.form), record.requests);
     }
   }
-  std::vector<std::string> names = frequent.mostFrequent();
-  if (names.size() > limit) names.resize(limit);
+  std::vector<std::string> names;
+  for (const auto& counted : frequent.mostFrequent()) {
+    if (names.size() == limit || counted.second < requests / kLogCandidateShare) break;
+    names.push_back(counted.first);
+  }
   return names;
 }
 

@@ -40,18 +40,26 @@ class FrequentNames {
  public:
   explicit FrequentNames(std::size_t capacity) : capacity_(capacity) {}
   void add(const std::string& name, std::uint64_t weight);
-  // The names kept, most counted first (ties by name).
-  std::vector<std::string> mostFrequent() const;
+  // The names kept, most counted first (ties by name), with their counts: at most what was
+  // added, and at least that less the total added over `capacity + 1`.
+  std::vector<std::pair<std::string, std::uint64_t>> mostFrequent() const;
 
  private:
   std::size_t capacity_;
   std::unordered_map<std::string, std::uint64_t> counts_;
 };
 
+// A first choice of the log is tried when at least one in this many of the requests read asks
+// for it first: a translation for fewer is hardly worth advising, and each tag tried costs
+// every header that could reach it another reading (a log of random ranges would otherwise
+// bring sixteen of them).
+constexpr std::uint64_t kLogCandidateShare = 100;
+
 // Returns, most requested first, at most `limit` of the language-region first choices
-// (languageRegionForm) that `wanted` keeps, among the requests of the first lines of the named
-// inputs (kFirstChoiceSampleLines in all, in equal parts). Standard input ("-") can be read only
-// once and is not looked at; neither are lines the format refuses.
+// (languageRegionForm) that `wanted` keeps and that at least one in kLogCandidateShare of the
+// requests read names, among the first lines of the named inputs (kFirstChoiceSampleLines in
+// all, in equal parts). Standard input ("-") can be read only once and is not looked at; neither
+// are lines the format refuses.
 std::vector<std::string> logFirstChoices(const std::vector<std::string>& inputs,
                                          const InputSource& source, const LogFormatOptions& format,
                                          const std::function<bool(const std::string&)>& wanted,
