@@ -865,6 +865,7 @@ TEST(OwnTagTest, FoldsLanguageAndRegionTagsTheWayASiteNamesThem) {
       {"e1-US", true, false, ""},
       {"en--US", true, false, ""},
       {"en-US-", true, false, ""},
+      {"--------------------------------", false, true, ""},    // a separator in every byte
       {"aaa-Bbbb-CC-u-aaaaaaaaaaaaaaaaaaaaa", true, true, ""},  // longer than kMaxOwnTagBytes
   };
   for (const Row& row : rows) {

@@ -1,7 +1,5 @@
 #include "report/own_tag.h"
 
-#include <vector>
-
 namespace quorvel_tool {
 namespace {
 
@@ -17,27 +15,30 @@ bool allOf(std::string_view text, bool (*test)(char)) {
   return true;
 }
 
-std::vector<std::string_view> subtagsOf(std::string_view tag) {
-  std::vector<std::string_view> subtags;
+// The subtags of a tag of at most kMaxOwnTagBytes, in place (one more than its separators at
+// most, empty ones too). Returns how many there are.
+std::size_t subtagsOf(std::string_view tag, std::string_view (&subtags)[kMaxOwnTagBytes + 1]) {
+  std::size_t count = 0;
   std::size_t start = 0;
   for (std::size_t i = 0; i <= tag.size(); ++i) {
     if (i == tag.size() || tag[i] == '-' || tag[i] == '_') {
-      subtags.push_back(tag.substr(start, i - start));
+      subtags[count++] = tag.substr(start, i - start);
       start = i + 1;
     }
   }
-  return subtags;
+  return count;
 }
 
 }  // namespace
 
 std::string languageRegionForm(std::string_view tag, bool regionRequired, bool extensionsAllowed) {
   if (tag.empty() || tag.size() > kMaxOwnTagBytes) return {};
-  std::vector<std::string_view> subtags = subtagsOf(tag);
+  std::string_view subtags[kMaxOwnTagBytes + 1];
+  std::size_t count = subtagsOf(tag, subtags);
   if (extensionsAllowed) {
-    for (std::size_t i = 1; i < subtags.size(); ++i) {
+    for (std::size_t i = 1; i < count; ++i) {
       if (subtags[i].size() == 1) {
-        subtags.resize(i);
+        count = i;
         break;
       }
     }
@@ -49,12 +50,12 @@ std::string languageRegionForm(std::string_view tag, bool regionRequired, bool e
   // "und" names no language: it is no translation a site could add.
   if (form == "und") return {};
   std::size_t next = 1;
-  if (next < subtags.size() && subtags[next].size() == 4 && allOf(subtags[next], isAsciiLetter)) {
+  if (next < count && subtags[next].size() == 4 && allOf(subtags[next], isAsciiLetter)) {
     ++next;
   }
-  if (next == subtags.size()) return regionRequired || next > 1 ? std::string() : form;
+  if (next == count) return regionRequired || next > 1 ? std::string() : form;
   const std::string_view region = subtags[next];
-  if (next + 1 != subtags.size()) return {};
+  if (next + 1 != count) return {};
   if (region.size() == 2 && allOf(region, isAsciiLetter)) {
     form += '_';
     for (const char c : region) form += upper(c);
