@@ -54,8 +54,15 @@ const RegistryFacts& registryFacts() {
 std::string ownLanguageOf(const std::string& tag) {
   if (languageRegionForm(tag, false, false).empty()) return {};
   const std::string code = languageCodeOf(tag);
+  // Each thread asks the library once per code (a code is 2 or 3 letters: a bounded table);
+  // the report asks again for every pair of first choice and tag it has not met.
+  thread_local std::unordered_map<std::string, std::string> languages;
+  const auto known = languages.find(code);
+  if (known != languages.end()) return known->second;
   const TagFacts* facts = registryFacts().find(quorvel400::canonicalize(code));
-  return facts != nullptr && !facts->language.empty() ? facts->language : code;
+  return languages
+      .emplace(code, facts != nullptr && !facts->language.empty() ? facts->language : code)
+      .first->second;
 }
 
 }  // namespace
