@@ -17,6 +17,13 @@ import { buildRoot, packageDir, quorvel, sourceDir } from "./support/package.mjs
 
 const example = join(sourceDir, "examples", "express");
 const TIMEOUT_MS = 30_000;
+// npm's codes for a registry it cannot reach or cannot trust: no name, no route, no answer, or a
+// certificate chain this machine does not know (an intercepting proxy's).
+const NETWORK_ERRORS = new Set([
+  "ENOTFOUND", "EAI_AGAIN", "ECONNREFUSED", "ECONNRESET", "ETIMEDOUT", "ENETUNREACH", "EHOSTUNREACH",
+  "ENOTCACHED", "ERR_SOCKET_TIMEOUT", "SELF_SIGNED_CERT_IN_CHAIN", "UNABLE_TO_GET_ISSUER_CERT_LOCALLY",
+  "UNABLE_TO_VERIFY_LEAF_SIGNATURE", "CERT_HAS_EXPIRED",
+]);
 
 // The example's package.json names the built package by its place in a checkout whose build
 // root is build/: the copy keeps that place, pointing at wherever the package was built.
@@ -37,8 +44,16 @@ function installExample() {
     timeout: 180_000,
   });
   if (npm.error || npm.status !== 0) {
-    const why = npm.error?.message ?? npm.stderr.split("\n").filter((line) => /^npm error \S/.test(line)).slice(0, 2).join(" / ");
-    return { copy, skip: `Express could not be installed from the npm registry or cache: ${why}` };
+    // npm 9 writes "npm ERR! ", later ones "npm error ".
+    const errors = (npm.stderr ?? "").split("\n")
+      .map((line) => line.match(/^npm (?:ERR!|error) (\S.*)$/)?.[1])
+      .filter(Boolean);
+    const why = npm.error?.message ?? errors.slice(0, 2).join(" / ");
+    const code = errors.map((line) => line.match(/^code (\S+)/)?.[1]).find(Boolean);
+    // Only a registry out of reach is a missing tool; a lock file npm refuses is a fault.
+    if (npm.error || NETWORK_ERRORS.has(code))
+      return { copy, skip: `Express could not be installed from the npm registry or cache: ${why}` };
+    throw new Error(`npm ci failed in the Express example (${why}):\n${npm.stderr}`);
   }
   return { copy, skip: null };
 }
