@@ -62,8 +62,11 @@ export class MalformedHeaderError extends Error {
   name: "MalformedHeaderError";
 }
 
-/** Negotiates an Accept-Language header (null: none); null when nothing serves it. */
-export function negotiate(header: string | null, site: Site): Answer | null;
+/**
+ * Negotiates an Accept-Language header (null or undefined: none, as a request's headers hold
+ * it); null when nothing serves it.
+ */
+export function negotiate(header: string | null | undefined, site: Site): Answer | null;
 /** Serves one request tag by the site's rules: the tag as the site spells it, or null. */
 export function serve(request: string, site: Site): string | null;
 /** Serves one request tag as serve does and returns the whole answer, or null. */

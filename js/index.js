@@ -433,11 +433,12 @@ function details(record) {
 // ---- Negotiation -------------------------------------------------------------------------------
 
 /**
- * Negotiates an Accept-Language header (null: no header) for a site and returns the answer,
- * or null when nothing serves it. Throws MalformedHeaderError for a malformed header.
+ * Negotiates an Accept-Language header (null or undefined: no header) for a site and returns
+ * the answer, or null when nothing serves it. Throws MalformedHeaderError for a malformed header.
  */
 export function negotiate(header, site) {
-  if (header === null) header = "";
+  // undefined too: it is what Node's request headers hold for a header the visitor did not send.
+  if (header === null || header === undefined) header = "";
   else requireString(header, "negotiate: header");
   const record = recordOf(site);
   const strict = siteStrict;

@@ -27,9 +27,9 @@ export function contentLanguage(answer) {
 
 // Returns the site's answer to a request and the message of a malformed header (or null).
 export function negotiateRequest(req, site) {
-  // Node joins repeated Accept-Language fields with ", ", as HTTP reads them; null is no
-  // header.
-  const header = req.get("Accept-Language") ?? null;
+  // Node joins repeated Accept-Language fields with ", ", as HTTP reads them; a header not
+  // sent is undefined, which negotiate reads as no header.
+  const header = req.get("Accept-Language");
   try {
     return { answer: negotiate(header, site), error: null };
   } catch (error) {

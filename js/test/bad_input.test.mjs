@@ -30,13 +30,18 @@ const NOT_TEXT = [
 
 test("a text argument of another type is a TypeError naming the type", () => {
   for (const [name, take] of Object.entries(TEXT_TAKERS)) {
-    const values = name === "negotiate" ? NOT_TEXT : [...NOT_TEXT, [null, "null"]];
+    // A header may be null or undefined, as a request's headers hold one not sent.
+    const values = name === "negotiate" ? NOT_TEXT.filter(([value]) => value !== undefined)
+      : [...NOT_TEXT, [null, "null"]];
     for (const [value, type] of values) {
       assert.throws(() => take(value), { name: "TypeError", message: new RegExp(
         `must be a string(, not | or null, not )?.*${type}$`) }, `${name}(${String(type)})`);
     }
   }
-  assert.equal(negotiate(null, SITE).tag, "en_US"); // null is no header
+  for (const none of [null, undefined]) {
+    const answer = negotiate(none, SITE);
+    assert.deepEqual([answer.tag, answer.rule], ["en_US", "preference"], String(none));
+  }
 });
 
 test("a site that is no site is a TypeError naming what is wrong", () => {

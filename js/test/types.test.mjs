@@ -16,6 +16,8 @@ import { canonicalize, negotiate, serve, serveAnswer, requestForm, registry, ver
 const site: Site = { available: ["de_DE", "en_US"], prefer: ["en_US"], strict: false };
 const tag: string | null = canonicalize("EN-nz");
 const answer: Answer | null = negotiate(null, site);
+declare const notSent: string | undefined; // as a request's headers hold one not sent
+negotiate(notSent, site);
 if (answer !== null) {
   const rule: "exact" | "language" | "preference" | "wildcard" | "source" | "dominance" |
     "header-ignored" = answer.rule;
@@ -33,7 +35,7 @@ console.log(tag, served, languages, known, version, SOURCE, requestForm("de", si
   registry.languageOfLocale("en_US"));
 `;
 const MISUSES = [
-  'negotiate(undefined, { available: [] });',
+  'negotiate(42, { available: [] });',
   'negotiate("de", { available: [1] });',
   'negotiate("de", { available: [], preferred: [] });',
   'serve("de", { available: [] }).length;',
