@@ -235,6 +235,45 @@ def without_inputs(document):
     return kept
 
 
+def check_first_choices_past_the_bound(tool, work):
+    """More first choices the registry lacks than the report names (1024): those it names, and
+    so every figure, are the same whether one thread reads the log or several."""
+    cores = sorted(os.sched_getaffinity(0))
+    if len(cores) < 2:
+        print("first choices past the bound: one core only, so not read by several threads")
+        return
+    letters = "abcdefghijklmnopqrstuvwxyz"
+    # 3 x 676 codes the registry lacks, each with a region: 2028 first choices, each its own
+    # header, the later ones asked for less, interleaved with a site's own and a registry tag.
+    lines = []
+    for n, (code, region) in enumerate((f"q{a}{b}", region) for region in ("PH", "NG", "419")
+                                       for a in letters for b in letters):
+        lines.append(f"{1 + (2028 - n) // 100}\t{code}-{region},en;q=0.5")
+        if n % 50 == 0:
+            lines.append("3\ten-IN,en;q=0.9")
+            lines.append("2\tde-AT,de;q=0.9")
+    log = os.path.join(work, "first-choices-past-the-bound.log")
+    with open(log, "w", encoding="utf-8") as handle:
+        handle.write("\n".join(lines) + "\n")
+    command = [tool, "report", "--json", "--no-progress", "--input-format", "counted",
+               "--available", "en_IN,en_US,de_DE", "--candidates", "fil_PH", log]
+    reports = []
+    for allowed in ({cores[0]}, set(cores)):
+        result = subprocess.run(command, capture_output=True, timeout=120,
+                                preexec_fn=lambda allowed=allowed: os.sched_setaffinity(0, allowed))
+        if result.returncode != 0:
+            sys.exit(f"first choices past the bound on {len(allowed)} cores: exit status "
+                     f"{result.returncode}\n{result.stderr.decode(errors='replace')}")
+        reports.append(json.loads(result.stdout))
+    one, several = reports
+    named = {entry["firstChoice"] for entry in one["unmetDemand"]}
+    check(len([tag for tag in named if tag.startswith("q")]) == 1024,
+          f"first choices past the bound: {len(named)} named in the unmet demand, expected the "
+          f"first 1024 the log asks for")
+    check(one == several, f"first choices past the bound: the report on {len(cores)} cores "
+                          f"differs from the report on one")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("tool")
@@ -377,6 +416,8 @@ def main():
               f"(es_419, the first choice of {es_419})\n")
     check(advice in text.split("What to translate next", 1)[-1],
           f"own locales by default: no advice {advice.strip()!r} in\n{text}")
+
+    check_first_choices_past_the_bound(args.tool, args.work)
 
     if failures:
         sys.exit("report check failed:\n  " + "\n  ".join(failures))

@@ -55,22 +55,11 @@ const char* Candidates::candidateNamed(const std::string& form) const {
   return found == byName_.end() ? nullptr : found->second;
 }
 
-const char* HeaderReading::ownFirstChoice(const char* form, std::string_view range) {
+std::string HeaderReading::ownFirstChoice(const char* form, std::string_view range) {
   // A range the registry lacks is read as its language (es for es-419), or not at all (fil).
-  std::string own;
-  if (form == nullptr) {
-    own = languageRegionForm(range, false, true);
-  } else if (std::strpbrk(form, "_-") == nullptr) {
-    own = languageRegionForm(range, true, true);
-  }
-  if (own.empty()) return nullptr;
-  if (const char* candidate = candidates_.candidateNamed(own)) return candidate;
-  auto found = ownFirstChoices_.find(own);
-  if (found == ownFirstChoices_.end()) {
-    if (ownFirstChoices_.size() >= kOwnFirstChoices) return nullptr;
-    found = ownFirstChoices_.insert(std::move(own)).first;
-  }
-  return found->c_str();
+  if (form == nullptr) return languageRegionForm(range, false, true);
+  if (std::strpbrk(form, "_-") == nullptr) return languageRegionForm(range, true, true);
+  return {};
 }
 
 HeaderReading::HeaderReading(const Candidates& candidates)
@@ -82,6 +71,8 @@ void HeaderReading::read(std::string_view header, Evaluation& into) {
   into.refusal.clear();
   into.meaning.clear();
   into.changes.clear();
+  into.ownFirstChoice.clear();
+  into.unnamedChanges.clear();
   if (elementsOf(header) > kMaxRanges) {
     into.refusal = "the header has more than " + std::to_string(kMaxRanges) + " ranges";
     return;
@@ -118,43 +109,61 @@ void HeaderReading::read(std::string_view header, Evaluation& into) {
   into.rule = static_cast<quorvel::Rule>(answer.rule);
   quorvel_range first{};
   into.firstChoice = nullptr;
-  const char* own = nullptr;
+  std::string own;
   if (quorvel_negotiation_range(negotiation, 0, &first) == QUORVEL_ANSWERED) {
+    into.firstChoice = first.form;
     own = ownFirstChoice(first.form, std::string_view(first.text, first.length));
-    into.firstChoice = own != nullptr ? own : first.form;
+    if (const char* candidate = own.empty() ? nullptr : candidates_.candidateNamed(own)) {
+      into.firstChoice = candidate;
+    } else {
+      into.ownFirstChoice = own;
+    }
   }
   // A meaning holds the first range's form, not the text such a first choice is read from: it
   // is added at the end, with its length last, so that no two meanings meet.
-  const std::size_t ownLength = own == nullptr ? 0 : std::char_traits<char>::length(own);
-  meaning.append(own == nullptr ? "" : own, ownLength);
-  meaning += static_cast<char>(ownLength);
+  meaning += own;
+  meaning += static_cast<char>(own.size());
   std::size_t count = 0;
   if (quorvel_negotiation_changes(negotiation, additions, changedIndexes_.data(),
                                   changedAnswers_.data(), changedIndexes_.size(),
                                   &count) != QUORVEL_ANSWERED) {
     throw std::runtime_error("internal check failed: the candidates' changes cannot be read");
   }
-  into.met = metOf(into.firstChoice, into.servedForm);
-  for (std::size_t i = 0; i < count; ++i) {
-    // Only what changes a figure: a tag that serves no first choice nor its language better or
-    // worse than before gains nothing.
-    const std::uint8_t met = metOf(into.firstChoice, changedAnswers_[i].form);
-    if (met != into.met)
-      into.changes.emplace_back(static_cast<std::uint32_t>(changedIndexes_[i]), met);
+  if (into.ownFirstChoice.empty()) {
+    judge(into.firstChoice, true, into.servedForm, count, into.met, into.changes);
+  } else {
+    // Both readings: which one counts is known only where the report names first choices.
+    judge(into.ownFirstChoice.c_str(), false, into.servedForm, count, into.met, into.changes);
+    judge(into.firstChoice, true, into.servedForm, count, into.unnamedMet, into.unnamedChanges);
   }
 }
 
-std::uint8_t HeaderReading::metOf(const char* firstChoice, const char* servedForm) {
+void HeaderReading::judge(const char* firstChoice, bool stable, const char* servedForm,
+                          std::size_t count, std::uint8_t& met,
+                          std::vector<std::pair<std::uint32_t, std::uint8_t>>& changes) {
+  met = metOf(firstChoice, servedForm, stable);
+  for (std::size_t i = 0; i < count; ++i) {
+    // Only what changes a figure: a tag that serves no first choice nor its language better or
+    // worse than before gains nothing.
+    const std::uint8_t changed = metOf(firstChoice, changedAnswers_[i].form, stable);
+    if (changed != met)
+      changes.emplace_back(static_cast<std::uint32_t>(changedIndexes_[i]), changed);
+  }
+}
+
+std::uint8_t HeaderReading::metOf(const char* firstChoice, const char* servedForm, bool stable) {
   if (firstChoice == nullptr) return 0;
   const std::pair<const char*, const char*> pair(firstChoice, servedForm);
-  const auto known = metByPair_.find(pair);
-  if (known != metByPair_.end()) return known->second;
+  if (stable) {
+    const auto known = metByPair_.find(pair);
+    if (known != metByPair_.end()) return known->second;
+  }
   const std::string first(firstChoice);
   const std::string served = servedForm == nullptr ? std::string() : std::string(servedForm);
   const auto met =
       static_cast<std::uint8_t>((servesFirstChoice(first, served) ? kFirstChoiceMet : 0) |
                                 (servedInLanguage(first, served) ? kInLanguage : 0));
-  metByPair_.emplace(pair, met);
+  if (stable) metByPair_.emplace(pair, met);
   return met;
 }
 
@@ -171,14 +180,39 @@ std::uint32_t HeaderEvaluator::nameOf(const char* text) {
   return named;
 }
 
+std::uint32_t HeaderEvaluator::ownNameOf(const std::string& text) {
+  if (text.empty()) return OutcomeClass::kNone;
+  const auto known = nameByText_.find(text);
+  if (known != nameByText_.end()) return known->second;
+  // Headers are classified in the order of the log, on this thread alone: which first choices
+  // are named past the bound does not depend on the threads that read them.
+  if (ownNamed_ >= kOwnFirstChoices) return OutcomeClass::kNone;
+  ++ownNamed_;
+  const auto named = static_cast<std::uint32_t>(names_.size());
+  nameByText_.emplace(text, named);
+  names_.push_back(text);
+  return named;
+}
+
 std::uint32_t HeaderEvaluator::classify(const Evaluation& evaluation) {
   OutcomeClass outcome;
   outcome.served = nameOf(evaluation.served);
   outcome.servedForm = nameOf(evaluation.servedForm);
   outcome.rule = evaluation.rule;
-  outcome.firstChoice = nameOf(evaluation.firstChoice);
-  outcome.met = evaluation.met;
-  outcome.changes = evaluation.changes;
+  const std::uint32_t own = ownNameOf(evaluation.ownFirstChoice);
+  if (own != OutcomeClass::kNone) {
+    outcome.firstChoice = own;
+    outcome.met = evaluation.met;
+    outcome.changes = evaluation.changes;
+  } else if (!evaluation.ownFirstChoice.empty()) {
+    outcome.firstChoice = nameOf(evaluation.firstChoice);
+    outcome.met = evaluation.unnamedMet;
+    outcome.changes = evaluation.unnamedChanges;
+  } else {
+    outcome.firstChoice = nameOf(evaluation.firstChoice);
+    outcome.met = evaluation.met;
+    outcome.changes = evaluation.changes;
+  }
 
   classKey_.clear();
   appendNumber(classKey_, outcome.served);

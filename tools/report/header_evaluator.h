@@ -13,7 +13,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -38,11 +37,19 @@ struct Evaluation {
   const char* servedForm = nullptr;  // its form
   quorvel::Rule rule = quorvel::Rule::kNone;
   // The form of the first range taken; for a range the registry lacks, which it reads as a
-  // language or not at all, its languageRegionForm (es_419 for es-419, fil); null for none.
+  // language or not at all, its languageRegionForm when that is a candidate (es_419 for
+  // es-419); null for none.
   const char* firstChoice = nullptr;
   std::uint8_t met = 0;  // kFirstChoiceMet, kInLanguage
   // Each candidate (by index) whose addition would change `met`, with `met` then.
   std::vector<std::pair<std::uint32_t, std::uint8_t>> changes;
+  // The languageRegionForm of such a range when it is no candidate (es_419, fil), or empty.
+  // `met` and `changes` are then for it as the first choice, and `firstChoice`, `unnamedMet`
+  // and `unnamedChanges` for the range's form instead, which the header counts as once the
+  // report names no more such first choices (kOwnFirstChoices).
+  std::string ownFirstChoice;
+  std::uint8_t unnamedMet = 0;
+  std::vector<std::pair<std::uint32_t, std::uint8_t>> unnamedChanges;
 };
 
 // The candidates' additions to one entity, shared by the readings of every thread.
@@ -63,8 +70,9 @@ class Candidates {
   std::unordered_map<std::string, const char*> byName_;
 };
 
-// First choices the registry lacks that one reading names, at most, besides the candidates: they
-// come from visitors. Past the bound such a first choice counts as its range's form (es for
+// First choices the registry lacks that a report names, at most, besides the candidates: they
+// come from visitors. They are named in the order the log first asks for them, whatever the
+// threads reading it; past the bound such a first choice counts as its range's form (es for
 // es-419), as none for a range without form.
 constexpr std::size_t kOwnFirstChoices = 1024;
 
@@ -76,10 +84,16 @@ class HeaderReading {
   void read(std::string_view header, Evaluation& into);
 
  private:
-  std::uint8_t metOf(const char* firstChoice, const char* servedForm);
-  // The first choice a range the registry lacks stands for (Evaluation::firstChoice), read
-  // from its text (es_419, fil), or null to keep its form `form`.
-  const char* ownFirstChoice(const char* form, std::string_view range);
+  // Whether `servedForm` serves `firstChoice` or its language; `stable`: the pointer names that
+  // text for as long as the reading lasts (the library's and the candidates'), so the answer is
+  // kept by the pointers.
+  std::uint8_t metOf(const char* firstChoice, const char* servedForm, bool stable);
+  // The first choice a range the registry lacks and the registry reads as `form` (a language
+  // alone, or null) stands for, read from its text (es_419, fil), or empty.
+  static std::string ownFirstChoice(const char* form, std::string_view range);
+  // What the answer read and the first `count` changes found mean for `firstChoice`.
+  void judge(const char* firstChoice, bool stable, const char* servedForm, std::size_t count,
+             std::uint8_t& met, std::vector<std::pair<std::uint32_t, std::uint8_t>>& changes);
 
   const Candidates& candidates_;
   quorvel::Negotiation negotiation_;
@@ -93,8 +107,6 @@ class HeaderReading {
     }
   };
   std::unordered_map<std::pair<const char*, const char*>, std::uint8_t, PairHash> metByPair_;
-  // The first choices named that are not candidates; a set's elements stay where they are.
-  std::unordered_set<std::string> ownFirstChoices_;
 };
 
 // One class of outcomes: every header of it is served alike, and changes alike with each
@@ -134,12 +146,17 @@ class HeaderEvaluator {
 
  private:
   std::uint32_t nameOf(const char* text);
+  // The name of a first choice the registry lacks, named while fewer than kOwnFirstChoices are;
+  // kNone past the bound or for an empty text.
+  std::uint32_t ownNameOf(const std::string& text);
 
   const Candidates& candidates_;
   // Names by the library's pointers, which stay the same for each tag, then by their text.
   std::unordered_map<const char*, std::uint32_t> nameByPointer_;
   std::unordered_map<std::string, std::uint32_t> nameByText_;
   std::vector<std::string> names_;
+  // How many first choices the registry lacks (Evaluation::ownFirstChoice) are named.
+  std::size_t ownNamed_ = 0;
 
   std::unordered_map<std::string, std::uint32_t> classByKey_;
   std::vector<OutcomeClass> classes_;
