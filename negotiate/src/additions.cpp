@@ -14,24 +14,6 @@ void appendWord(std::string& out, std::uint32_t value) {
   for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>((value >> shift) & 0xFF);
 }
 
-// Subtags of one to eight letters and digits, separated by "-" or "_", the first of two to
-// eight letters.
-bool isLanguageTag(std::string_view tag) {
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t end = std::min(tag.find_first_of("-_", start), tag.size());
-    const std::string_view subtag = tag.substr(start, end - start);
-    if (subtag.empty() || subtag.size() > 8 || (start == 0 && subtag.size() < 2)) return false;
-    for (const char c : subtag) {
-      const char folded = foldUnit(c);
-      const bool letter = folded >= 'a' && folded <= 'z';
-      if (!letter && (start == 0 || c < '0' || c > '9')) return false;
-    }
-    if (end == tag.size()) return true;
-    start = end + 1;
-  }
-}
-
 constexpr std::uint64_t kNoGroups = ~std::uint64_t{0};
 
 void appendGroups(std::string& out, std::uint64_t groups) {

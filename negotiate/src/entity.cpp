@@ -233,7 +233,7 @@ void Entity::build() {
   for (AvailableTag& tag : tags_) {
     tag.language = kNoIndex;
     tag.ownLanguage = kNoIndex;
-    if (tag.registry != kNoIndex || tag.source) continue;
+    if (tag.registry != kNoIndex || tag.source || !isLanguageTag(tag.spelling)) continue;
     const std::string_view code = firstSubtag(tag.spelling);
     tag.language = registryLanguageOfCode(code);
     if (tag.language != kNoIndex || code.size() < 2 || code.size() > 8) continue;

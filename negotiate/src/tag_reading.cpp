@@ -1,5 +1,6 @@
 #include "tag_reading.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -260,6 +261,22 @@ std::string_view withoutScript(std::string_view text, char (&buffer)[kScriptFree
   std::memcpy(buffer, text.data(), first);
   if (!rest.empty()) std::memcpy(buffer + first, rest.data(), rest.size());
   return std::string_view(buffer, first + rest.size());
+}
+
+bool isLanguageTag(std::string_view tag) {
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = std::min(tag.find_first_of("-_", start), tag.size());
+    const std::string_view subtag = tag.substr(start, end - start);
+    if (subtag.empty() || subtag.size() > 8 || (start == 0 && subtag.size() < 2)) return false;
+    for (const char c : subtag) {
+      const char folded = foldUnit(c);
+      const bool letter = folded >= 'a' && folded <= 'z';
+      if (!letter && (start == 0 || c < '0' || c > '9')) return false;
+    }
+    if (end == tag.size()) return true;
+    start = end + 1;
+  }
 }
 
 std::string_view firstSubtag(std::string_view text) {

@@ -58,6 +58,11 @@ std::string_view withoutExtensions(std::string_view range);
 constexpr std::size_t kScriptFreeBytes = 48;
 std::string_view withoutScript(std::string_view text, char (&buffer)[kScriptFreeBytes]);
 
+// Whether a tag is shaped as a language tag: subtags of one to eight letters and digits,
+// separated by "-" or "_", the first of two to eight letters. Only such a tag of a site's own
+// is of a language; any other is served only to a request that names it.
+bool isLanguageTag(std::string_view tag);
+
 // The first subtag of a tag or range, up to "-", "_", "." or "@": its language code.
 std::string_view firstSubtag(std::string_view text);
 
