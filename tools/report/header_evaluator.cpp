@@ -154,16 +154,28 @@ void HeaderReading::judge(const char* firstChoice, bool stable, const char* serv
 std::uint8_t HeaderReading::metOf(const char* firstChoice, const char* servedForm, bool stable) {
   if (firstChoice == nullptr) return 0;
   const std::pair<const char*, const char*> pair(firstChoice, servedForm);
+  std::pair<std::uint64_t, const char*> ownPair(0, servedForm);
+  const std::size_t length = stable ? 0 : std::char_traits<char>::length(firstChoice);
+  const bool packed = !stable && length < sizeof ownPair.first;
   if (stable) {
     const auto known = metByPair_.find(pair);
     if (known != metByPair_.end()) return known->second;
+  } else if (packed) {
+    std::memcpy(&ownPair.first, firstChoice, length);
+    const auto known = ownMetByPair_.find(ownPair);
+    if (known != ownMetByPair_.end()) return known->second;
   }
   const std::string first(firstChoice);
   const std::string served = servedForm == nullptr ? std::string() : std::string(servedForm);
   const auto met =
       static_cast<std::uint8_t>((servesFirstChoice(first, served) ? kFirstChoiceMet : 0) |
                                 (servedInLanguage(first, served) ? kInLanguage : 0));
-  if (stable) metByPair_.emplace(pair, met);
+  if (stable) {
+    metByPair_.emplace(pair, met);
+  } else if (packed) {
+    if (ownMetByPair_.size() >= kOwnMetKept) ownMetByPair_.clear();
+    ownMetByPair_.emplace(ownPair, met);
+  }
   return met;
 }
 

@@ -107,6 +107,16 @@ class HeaderReading {
     }
   };
   std::unordered_map<std::pair<const char*, const char*>, std::uint8_t, PairHash> metByPair_;
+  // The same for first choices the registry lacks, by their text packed into a number (their
+  // forms have at most 7 bytes); cleared when it holds kOwnMetKept, since visitors choose them.
+  struct OwnPairHash {
+    std::size_t operator()(const std::pair<std::uint64_t, const char*>& pair) const {
+      return std::hash<std::uint64_t>()(pair.first) * 31 + std::hash<const char*>()(pair.second);
+    }
+  };
+  static constexpr std::size_t kOwnMetKept = 1 << 16;
+  std::unordered_map<std::pair<std::uint64_t, const char*>, std::uint8_t, OwnPairHash>
+      ownMetByPair_;
 };
 
 // One class of outcomes: every header of it is served alike, and changes alike with each
