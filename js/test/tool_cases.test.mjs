@@ -43,7 +43,11 @@ function posed(toolCase) {
   if ((header || stream !== undefined) && requests.length > 0) return null;
   if ((flags.has("--strict") && !header) || (lines && stream === undefined)) return null;
   if (stream !== undefined && !(stream in toolCase.files)) return null;
-  if (tagList(options["--available"] ?? "", toolCase).length === 0) return null;
+  const available = tagList(options["--available"] ?? "", toolCase);
+  if (available.length === 0) return null;
+  // A site's tag holding a control byte is there for the tool's escaping of what it prints,
+  // which is the tool's own: the package answers with the tags as written.
+  if (available.some((tag) => /[\u0000-\u001f\u007f]/.test(tag))) return null;
   return { options, flags, requests };
 }
 

@@ -67,7 +67,12 @@ class Emulator:
             return False
         if stream is not None and stream not in self.case.files:
             return False
-        return bool(tag_list(self.options.get("--available", ""), self.case))
+        available = tag_list(self.options.get("--available", ""), self.case)
+        # A site's tag holding a control byte is there for the tool's escaping of what it
+        # prints, which is the tool's own: the module answers with the tags as written.
+        if any(ord(c) < 0x20 or ord(c) == 0x7F for tag in available for c in tag):
+            return False
+        return bool(available)
 
     def run(self) -> Printed:
         case = self.case

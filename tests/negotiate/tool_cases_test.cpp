@@ -194,6 +194,13 @@ class Emulator {
     if (strict_ && !header) return std::nullopt;
     if (headerLines_ && !stream_) return std::nullopt;
     if (available_.empty()) return std::nullopt;
+    // A site's tag holding a control byte is there for the tool's escaping of what it prints,
+    // which is the tool's own: the library answers with the tags as written.
+    for (const std::string& tag : available_) {
+      for (const char c : tag) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return std::nullopt;
+      }
+    }
     entity_.emplace(available_, prefer_, source_);
     for (const std::string& preference : prefer_) {
       if (!entity_->requestForm(preference)) ++warnings_;

@@ -62,8 +62,10 @@ void renderText(const RegistryResult& result, std::ostream& out) {
 }
 
 std::string resolutionTextLine(const Resolution& resolution) {
-  const std::string& answer = resolution.decision.answer;
-  const std::string& why = resolution.explanation;
+  // A site's own tag comes back as the site wrote it, in the answer and in its explanation, and
+  // may hold what a terminal acts on: both are escaped as everything echoed is.
+  const std::string answer = escaped(resolution.decision.answer);
+  const std::string why = escaped(resolution.explanation);
   return answer + (why.empty() || answer.empty() ? "" : ": " + why) + '\n';
 }
 
