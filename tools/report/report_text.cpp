@@ -76,16 +76,12 @@ void printCounts(std::ostream& out, const char* title, const char* column,
 
 std::string signedDigits(std::int64_t value) { return detail::signedCount(value, digits); }
 
-std::string joined(const std::vector<std::string>& tags) {
-  std::string text;
-  for (const auto& tag : tags) text += (text.empty() ? "" : " ") + tag;
-  return text;
-}
-
 // The first lines: what was asked about, of which inputs, over which time.
 void printSubject(std::ostream& out, const Report& report, const ReportSubject& subject) {
   out << "Entity: " << detail::shownList(subject.available) << (subject.source ? " SOURCE" : "");
-  if (!subject.preferences.empty()) out << " (preferring " << joined(subject.preferences) << ")";
+  if (!subject.preferences.empty()) {
+    out << " (preferring " << detail::shownList(subject.preferences) << ")";
+  }
   out << '\n';
   for (const auto& input : report.inputs) {
     out << "Input" << (report.inputFormat == "plain" ? "" : " (" + report.inputFormat + ")") << ": "
