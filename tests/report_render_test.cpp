@@ -238,6 +238,7 @@ TEST(ReportCsv, ServedInsteadOfNothingIsNoFormula) {
 TEST(ReportCsv, AvailableTagsAsWrittenAreNeutralisedAndEscaped) {
   tool::ReportSubject subject;
   subject.available = {"=cmd|' /C calc'!A0", "de_DE"};
+  subject.preferences = {"de_DE", "x\x1cy"};
   tool::Report report;
   report.served.push_back({"=cmd|' /C calc'!A0", 5, ""});
   report.served.push_back({"\x1b[31mx", 1, ""});
@@ -245,6 +246,7 @@ TEST(ReportCsv, AvailableTagsAsWrittenAreNeutralisedAndEscaped) {
   EXPECT_NE(csv.find("\navailable,\"'=cmd|' /C calc'!A0 de_DE\"\n"), std::string::npos) << csv;
   EXPECT_NE(csv.find("\n\"'=cmd|' /C calc'!A0\",5,"), std::string::npos) << csv;
   EXPECT_NE(csv.find("\n\\x1b[31mx,1,"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("\npreferences,de_DE x\\x1cy\n"), std::string::npos) << csv;
 }
 
 TEST(LanguageNames, EveryRegistryLanguageHasOneAndNothingElseDoes) {

@@ -94,10 +94,8 @@ std::vector<std::string> withLanguageColumns(std::vector<std::string> columns) {
 
 void writeSubject(CsvWriter& csv, const Report& report, const ReportSubject& subject) {
   csv.table("entity", {"field", "value"});
-  std::string preferences;
-  for (const auto& tag : subject.preferences) preferences += (preferences.empty() ? "" : " ") + tag;
   csv.row({"available", detail::shownList(subject.available)});
-  csv.row({"preferences", preferences});
+  csv.row({"preferences", detail::shownList(subject.preferences)});
   csv.row({"source", subject.source ? "true" : "false"});
 
   csv.table("inputs", {"name", "format", "lines", "requests", "refusedLines", "refusedRequests"});

@@ -374,8 +374,7 @@ std::string card(const std::string& id, const std::string& figure, const std::st
 std::string subjectBlock(const Report& report, const ReportSubject& subject) {
   std::string available = detail::shownList(subject.available);
   if (subject.source) available += " SOURCE";
-  std::string preferences;
-  for (const auto& tag : subject.preferences) preferences += (preferences.empty() ? "" : " ") + tag;
+  const std::string preferences = detail::shownList(subject.preferences);
   std::string text = "<div class=\"subject\" id=\"subject\"><p>Available: " + html(available) +
                      (preferences.empty() ? "" : "; preferring " + html(preferences)) + "</p>";
   for (const auto& input : report.inputs) {
